@@ -1,0 +1,86 @@
+# Helpers shared by every directory of the tree.
+#
+# tavo_library(<name> SRCS <files> [DEPS <targets>])
+#   A static library whose headers are included relative to src/ (and to the
+#   generated-code directory). Every library joins the tavo::engine target.
+# tavo_test(<name> SRCS <files> [DEPS <targets>] [LABELS <labels>])
+#   One GoogleTest binary, registered with CTest as a single test.
+# tavo_proto_library(<name> PROTOS <files> [DEPS <targets>])
+#   Generates C++ from .proto files (paths relative to the calling directory;
+#   imports are resolved relative to src/) and wraps the result in a library.
+# tavo_tool(<name> SRCS <files> [DEPS <targets>])
+#   A command-line program.
+# tavo_benchmark(<name> SRCS <files> [DEPS <targets>])
+#   A Google Benchmark program.
+
+function(tavo_library name)
+  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SRCS})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${TAVO_SRC_DIR}> $<BUILD_INTERFACE:${TAVO_GEN_DIR}>)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY TAVO_ENGINE_LIBS ${name})
+endfunction()
+
+function(tavo_test name)
+  if(NOT TAVO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SRCS;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SRCS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest
+                        GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "TAVO_TESTDATA_DIR=${TAVO_ROOT_DIR}/testdata")
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+function(tavo_proto_library name)
+  cmake_parse_arguments(A "" "" "PROTOS;DEPS" ${ARGN})
+  set(generated)
+  foreach(proto ${A_PROTOS})
+    get_filename_component(abs ${proto} ABSOLUTE)
+    file(RELATIVE_PATH rel ${TAVO_SRC_DIR} ${abs})
+    string(REGEX REPLACE "\\.proto$" "" base ${rel})
+    set(out_cc ${TAVO_GEN_DIR}/${base}.pb.cc)
+    set(out_h ${TAVO_GEN_DIR}/${base}.pb.h)
+    add_custom_command(
+      OUTPUT ${out_cc} ${out_h}
+      COMMAND protobuf::protoc --cpp_out=${TAVO_GEN_DIR} -I ${TAVO_SRC_DIR}
+              ${abs}
+      DEPENDS ${abs} protobuf::protoc
+      COMMENT "Generating C++ from ${rel}"
+      VERBATIM)
+    list(APPEND generated ${out_cc} ${out_h})
+  endforeach()
+  add_library(${name} STATIC ${generated})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${TAVO_SRC_DIR}> $<BUILD_INTERFACE:${TAVO_GEN_DIR}>)
+  target_link_libraries(${name} PUBLIC protobuf::libprotobuf ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TAVO_ENGINE_LIBS ${name})
+endfunction()
+
+function(tavo_tool name)
+  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  add_executable(${name} ${A_SRCS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+endfunction()
+
+function(tavo_benchmark name)
+  if(NOT TAVO_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  add_executable(${name} ${A_SRCS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark
+                        benchmark::benchmark_main)
+  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+endfunction()
