@@ -61,8 +61,9 @@ inline double FastMathDClass::FastLog2(const double& d) const {
   std::memcpy(&bits, &d, sizeof(bits));
   const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
   const int i = static_cast<int>((bits >> 45) & 0x7F);
-  const uint64_t a = (bits >> 32) & 0x1FFF;
-  const uint64_t b = (bits & 0xFFFFFFFFu) >> 1;
+  // Signed: converting a signed integer to double is one instruction.
+  const int64_t a = static_cast<int64_t>((bits >> 32) & 0x1FFF);
+  const int64_t b = static_cast<int64_t>((bits & 0xFFFFFFFFu) >> 1);
   return ((log2_table_[i] + e) +
           log2_slope_coarse_[i] * static_cast<double>(a)) +
          log2_slope_fine_[i] * static_cast<double>(b);
@@ -77,7 +78,7 @@ inline double FastMathDClass::FastExp2(const double& d) const {
   std::memcpy(&bits, &x, sizeof(bits));
   const uint64_t n = (bits >> 41) & 0x7FF;  // floor(d) + 1023.
   const int j = static_cast<int>((bits >> 34) & 0x7F);
-  const uint64_t r = (bits >> 3) & 0x7FFFFFFF;
+  const int64_t r = static_cast<int64_t>((bits >> 3) & 0x7FFFFFFF);
   const uint64_t p_bits = n << 52;
   double p;  // 2^floor(d), or 0 when n is 0.
   std::memcpy(&p, &p_bits, sizeof(p));
