@@ -1,0 +1,13 @@
+# Compact FSTs: the framework, the default and shrunk-array stores, the
+# standard and low-order compactors, and the sorted matcher. Template bodies
+# live in -inl.h files and are instantiated once, in the .cc files here;
+# other code includes only the headers.
+
+# One compressed sequence of the shrunk-array store with its file record.
+tavo_library(nlp_fst_shrunk_array_data
+  SRCS shrunk_array_data.cc
+  DEPS nlp_fst_file tavo_shrunk_array tavo_decoder_logger)
+
+tavo_test(nlp_fst_shrunk_array_data_test
+  SRCS shrunk_array_data_test.cc
+  DEPS nlp_fst_shrunk_array_data)
