@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/container_test_util.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 
 namespace speech {
 namespace tavo {
 namespace {
-
-using testing_util::LogCapture;
 
 template <typename T>
 class BidirectionalMapTest : public ::testing::Test {};
@@ -59,21 +57,21 @@ TYPED_TEST(BidirectionalMapTest, MissingIdsAndNamesAreLogged) {
   EXPECT_EQ(map.get_name(2), "");
   const std::string minus_one =
       std::to_string(static_cast<int>(static_cast<TypeParam>(-1)));
-  EXPECT_EQ(log.errors(),
+  EXPECT_EQ(log.Summary(),
             (std::vector<std::string>{
-                "Request for missing index \"" + minus_one +
+                "4 Request for missing index \"" + minus_one +
                     "\" in bidirectional map \"vowel\"",
-                "Request for missing index \"2\" in bidirectional map "
+                "4 Request for missing index \"2\" in bidirectional map "
                 "\"vowel\""}));
 
   // "-1" is the caller's way of asking for no id: not an error.
-  log.clear();
+  log.Clear();
   EXPECT_EQ(map.get_index("-1"), static_cast<TypeParam>(-1));
   EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(map.get_index("xyz"), static_cast<TypeParam>(-1));
-  EXPECT_EQ(log.errors(),
+  EXPECT_EQ(log.Summary(),
             (std::vector<std::string>{
-                "Request for missing entry 'xyz' in bidirectional map "
+                "4 Request for missing entry 'xyz' in bidirectional map "
                 "\"vowel\""}));
 }
 
@@ -82,7 +80,7 @@ TEST(BidirectionalMapShortTest, NegativeIdsAreMissing) {
   map.Init({"a"});
   LogCapture log;
   EXPECT_EQ(map.get_name(-32768), "");
-  EXPECT_EQ(log.errors().size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(BidirectionalMapUnsignedTest, AllOnesIdIsNeverANameEvenInAFullMap) {
@@ -92,7 +90,7 @@ TEST(BidirectionalMapUnsignedTest, AllOnesIdIsNeverANameEvenInAFullMap) {
   EXPECT_EQ(map.get_name(0), "0");
   LogCapture log;
   EXPECT_EQ(map.get_name(65535), "");
-  EXPECT_EQ(log.errors().size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 // A derived map may add to the list it is given, as the phone mapping does.

@@ -1,8 +1,9 @@
 # One test binary for the compact containers: bit vectors, tries, key-value
 # tries and bidirectional maps.
 tavo_test(core_containers_test
-          SRCS container_test_util.cc
-               bidirectional_map_test.cc
+          SRCS bidirectional_map_test.cc
+               bit_vector_test.cc
+               marisa_dictionary_test.cc
                marisa_trie_test.cc
-          DEPS tavo_core_bidirectional_map tavo_core_marisa_trie
-               tavo_core_logger)
+          DEPS tavo_core_bidirectional_map tavo_core_bit_vector
+               tavo_core_marisa tavo_core_file_resource tavo_core_logger)

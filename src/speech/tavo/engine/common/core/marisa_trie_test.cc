@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/container_test_util.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 
 namespace speech {
 namespace {
 
-using tavo::testing_util::LogCapture;
+using tavo::LogCapture;
 
 const int kFlags = 5 | MARISA_TEXT_TAIL | MARISA_WEIGHT_ORDER;
 
@@ -67,7 +67,7 @@ TEST(MarisaTrieTest, IdsPastTheKeyCountAreRefused) {
   EXPECT_FALSE(trie->RestoreKey(2, &key));
   EXPECT_FALSE(trie->RestoreKey(0xFFFFFFFFu, &key));
   EXPECT_EQ(key, "kept");
-  EXPECT_EQ(log.errors().size(), 2u);
+  EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST(MarisaTrieTest, CorruptBytesAreRefused) {
@@ -100,7 +100,7 @@ TEST(MarisaTrieTest, CorruptBytesAreRefused) {
           in_place ? MarisaTrie::Map(c.bytes.data(), c.bytes.size())
                    : MarisaTrie::Read(c.bytes.data(), c.bytes.size());
       EXPECT_EQ(loaded, nullptr) << c.name << " in place " << in_place;
-      EXPECT_EQ(log.errors().size(), 1u) << c.name;
+      EXPECT_EQ(log.lines().size(), 1u) << c.name;
     }
   }
   LogCapture log;
