@@ -325,6 +325,15 @@ TEST(ShrunkArrayReaderTest, ReadsWordsThatAreOnlyFourByteAligned) {
   }
 }
 
+TEST(ShrunkArrayReaderDeathTest, WidthAbove64EndsTheProcessOnFirstRead) {
+  const uint64_t words[4] = {};
+  const uint64_t header[2] = {100, 0};
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Bind(words, header);  // accepted: Bind checks nothing
+  EXPECT_EXIT(reader->Get(0), testing::ExitedWithCode(1),
+              "FATAL: Check failed: width<=64 100<=64");
+}
+
 TEST(ShrunkArrayReaderTest, RebindSwitchesArraysAndClearsTheCursor) {
   ProfiledSpec s;
   s.main_width[0] = 2;

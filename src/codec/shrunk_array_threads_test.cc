@@ -10,16 +10,19 @@
 
 namespace {
 
-TEST(ShrunkArrayThreadsTest, SharedGetFromSeveralThreadsReturnsTheInput) {
+template <typename T>
+void SharedReadsReturnTheInput() {
   // Frequent values, singles and rare values: profiled with lexicons.
-  std::vector<uint32_t> values;
+  std::vector<T> values;
   for (uint32_t i = 0; i < 20000; ++i) {
     const uint32_t h = i * 2654435761u;
-    values.push_back(h % 4 != 0 ? h % 7 : (h % 16 == 0 ? h : 1000 + h % 300));
+    values.push_back(static_cast<T>(
+        h % 4 != 0 ? h % 7 : (h % 16 == 0 ? h >> 3 : 100 + h % 150)));
   }
   uint64_t header[2];
   std::vector<uint64_t> words;
   ShrunkArray::Write(values.data(), values.size(), 3, header, &words);
+  ASSERT_TRUE(header[1] >> 63) << "expected a profiled array";
   std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
   reader->Bind(words.data(), header);
   const ShrunkArray::Reader& shared = *reader;
@@ -38,6 +41,16 @@ TEST(ShrunkArrayThreadsTest, SharedGetFromSeveralThreadsReturnsTheInput) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << t;
+}
+
+TEST(ShrunkArrayThreadsTest, SharedGet8Bit) {
+  SharedReadsReturnTheInput<uint8_t>();
+}
+TEST(ShrunkArrayThreadsTest, SharedGet16Bit) {
+  SharedReadsReturnTheInput<uint16_t>();
+}
+TEST(ShrunkArrayThreadsTest, SharedGet32Bit) {
+  SharedReadsReturnTheInput<uint32_t>();
 }
 
 }  // namespace

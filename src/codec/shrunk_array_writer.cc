@@ -248,11 +248,11 @@ void Writer<T>::GatherStatistics() {
   }
   profile_overhead_ = 2 * padded_positions_ + 64 * ((positions_ - 1) / 128 + 1);
 
-  // Ranks: by count descending, equal counts by value ascending (the values
-  // are already ascending, so a stable sort by count keeps that order).
-  std::stable_sort(
-      value_freq_.begin(), value_freq_.end(),
-      [](const ValueFreq& a, const ValueFreq& b) { return a.freq > b.freq; });
+  // Ranks: by count descending, equal counts by value ascending.
+  std::sort(value_freq_.begin(), value_freq_.end(),
+            [](const ValueFreq& a, const ValueFreq& b) {
+              return a.freq != b.freq ? a.freq > b.freq : a.value < b.value;
+            });
 
   const int64_t R = values_repeated_;
   value_info_.resize(R + 1);

@@ -184,13 +184,13 @@ std::vector<uint32_t> SkewedValues(uint32_t n, uint32_t seed, int bits) {
     total += 1.0 / std::pow(r + 1, 1.3);
     cumulative.push_back(total);
   }
-  std::uniform_real_distribution<double> uniform(0, total);
   std::vector<uint32_t> values;
   for (uint32_t i = 0; i < n; ++i) {
     if (random() % 8 == 0) {
       values.push_back(static_cast<uint32_t>(random() & mask));
     } else {
-      const double u = uniform(random);
+      // mt19937's output is fixed by the standard; its distributions are not.
+      const double u = random() / 4294967296.0 * total;
       const size_t r =
           std::lower_bound(cumulative.begin(), cumulative.end(), u) -
           cumulative.begin();
@@ -242,6 +242,62 @@ TEST(ShrunkArrayWriterTest, EveryLastBlockSizeOfProfiledArrays) {
     const Encoded e = Encode(values);
     EXPECT_TRUE(IsProfiled(e));
     ExpectRoundTrip(values, e);
+  }
+}
+
+uint64_t Fingerprint(const Encoded& e) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a over the words' bytes
+  auto add = [&hash](uint64_t word) {
+    for (int b = 0; b < 8; ++b) {
+      hash = (hash ^ ((word >> (8 * b)) & 0xff)) * 1099511628211u;
+    }
+  };
+  add(e.header[0]);
+  add(e.header[1]);
+  for (uint64_t word : e.words) add(word);
+  return hash;
+}
+
+template <typename T>
+std::vector<T> Narrow(const std::vector<uint32_t>& values) {
+  return std::vector<T>(values.begin(), values.end());
+}
+
+// The encoder's exact output for mixed inputs, many of whose candidate
+// encodings cost the same, is pinned: the format's users rebuild data with
+// it and compare files.
+TEST(ShrunkArrayWriterTest, OutputForMixedInputsIsPinned) {
+  std::vector<uint32_t> ties, wide_and_narrow;
+  for (uint32_t i = 0; i < 6000; ++i) {
+    // Equal counts (8 or 9 each) for values of many widths.
+    const uint64_t k = i % 700;
+    ties.push_back(static_cast<uint32_t>(k * k * k % (uint64_t{1} << 20)));
+  }
+  for (uint32_t i = 0; i < 513; ++i) {
+    wide_and_narrow.push_back(i % 3 == 0 ? 0x40000000u + i : 2 * i + 1);
+  }
+  const struct {
+    const char* name;
+    Encoded encoded;
+    size_t words;
+    uint64_t fingerprint;
+  } cases[] = {
+      {"ties", Encode(ties), 1146, 14713281324796933896u},
+      {"wide and narrow", Encode(wide_and_narrow), 156, 13841160533296042848u},
+      {"skewed 8", Encode(Narrow<uint8_t>(SkewedValues(20000, 8, 8))), 1982,
+       7264522345675749651u},
+      {"skewed 16", Encode(Narrow<uint16_t>(SkewedValues(20000, 16, 16))), 2818,
+       4763680140944017231u},
+      {"skewed 32", Encode(SkewedValues(20000, 32, 32)), 3564,
+       15514704542266181194u},
+      {"skewed 20", Encode(SkewedValues(3000, 20, 20)), 467,
+       1642175900904508145u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.encoded.words.size(), c.words);
+    EXPECT_EQ(Fingerprint(c.encoded), c.fingerprint)
+        << std::hex << Fingerprint(c.encoded);
   }
 }
 
