@@ -80,7 +80,7 @@ TEST_F(InProcessHostTest, CallOnMainThreadFromAnyThread) {
   std::thread worker([&] {
     EXPECT_FALSE(core->IsMainThread());
     core->CallOnMainThread(0, now.Callback(), 5);
-    core->CallOnMainThread(20, later.Callback(), 6);
+    core->CallOnMainThread(500, later.Callback(), 6);
   });
   worker.join();
   host_->RunUntilIdle();

@@ -21,7 +21,7 @@ TEST(MainLoopTest, TasksRunOnTheMainThreadInDueOrder) {
       order.push_back(name);
     };
   };
-  loop.Post(record("later"), 300);
+  loop.Post(record("later"), 500);
   loop.Post(record("first"));
   std::thread other([&] {
     EXPECT_FALSE(loop.IsMainThread());

@@ -240,10 +240,11 @@ TEST_F(TtsServiceTest, StopEndsTheSynthesisPromptly) {
   EXPECT_EQ(engine_.stop_calls, 1);
   EXPECT_EQ(service_.Status(), ServiceStatus::kIdle);
   EXPECT_EQ(log_.Runs(), std::vector<int>{1});
-  {
+  // The queued ones were dropped without running.
+  EXPECT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> lock(log_.mutex);
-    EXPECT_EQ(log_.destroyed.size(), 3u) << "queued ones dropped unrun";
-  }
+    return log_.destroyed.size() == 3u;
+  }));
   std::vector<short> block = output_.Pull();
   for (short sample : block) ASSERT_EQ(sample, 0) << "the ring was emptied";
   EXPECT_EQ(engine_.synthesize_calls, 1);

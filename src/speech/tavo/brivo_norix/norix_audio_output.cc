@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "qx/audio_config.h"
-#include "qx/module.h"
 #include "speech/client/synthesis_service/logging.h"
 
 namespace speech_tavo_brivo_norix {
@@ -33,13 +32,11 @@ bool NorixAudioOutput::Init(
   provider_ = provider;
   const QX_AudioSampleRate rate = QX_AUDIOSAMPLERATE_44100;
   const uint32_t requested = chunk_size_ > 0 ? chunk_size_ : 0;
-  uint32_t recommended = 0;
-  qx::Module* module = qx::Module::Get();
-  if (module != nullptr &&
-      module->HasInterface(QXB_AUDIOCONFIG_INTERFACE_1_1)) {
-    recommended =
-        qx::AudioConfig::RecommendSampleFrameCount(instance_, rate, requested);
-  } else {
+  // The newer configuration interface takes the instance; a host that only
+  // offers the older one answers without it.
+  uint32_t recommended =
+      qx::AudioConfig::RecommendSampleFrameCount(instance_, rate, requested);
+  if (recommended == 0) {
     recommended = qx::AudioConfig::RecommendSampleFrameCount(rate, requested);
   }
   // A host that cannot recommend a count leaves the requested one.

@@ -247,6 +247,10 @@ TEST_F(SpeakingTest, CaptureTakesTheAudioAsFastAsItComes) {
   ASSERT_TRUE(host_->RunUntil(
       [&] { return !host_->PeekMessagesToPage().empty(); }, 10000));
   EXPECT_EQ(PageMessages(), std::vector<std::string>{"end:9"});
+  // The completion runs inside the callback that hands over the last
+  // samples; the host keeps them once the callback has returned.
+  ASSERT_TRUE(
+      host_->RunUntil([&] { return host_->captured_frames() >= 30000; }, 5000));
   std::vector<int16_t> sound = host_->TakeCapturedAudio();
   ASSERT_GE(sound.size(), 2u * 30000);
   for (int n = 0; n < 30000; ++n) {

@@ -53,96 +53,128 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MemoryBackedTest, ::testing::Bool(),
                            return info.param ? "Mmap" : "Memory";
                          });
 
-TEST_P(MemoryBackedTest, SeekClampsToTheData) {
+// Every seek and read from a given position: its result, where it leaves
+// the position and what it logs.
+TEST_P(MemoryBackedTest, ClampsSeeksAndReads) {
   ASSERT_NE(resource_, nullptr);
+  enum Op { kSeek, kRead };
+  const char* const kOver =
+      "3 Attempt to read over buffer boundary, truncating read";
   const struct {
+    Op op;
     int64_t from;
-    int origin;
-    int64_t offset;
-    bool ok;
+    int64_t a;  // Seek: the origin. Read: the element size.
+    int64_t b;  // Seek: the offset. Read: the count.
+    int64_t result;
     int64_t to;
     std::vector<std::string> log;
   } cases[] = {
-      {0, FileResource::kBegin, 100, true, 100, {}},
-      {5, FileResource::kBegin, 101, false, 5, {}},
-      {5, FileResource::kEnd, 101, false, 5, {}},
-      {96,
+      {kSeek, 0, FileResource::kBegin, 100, true, 100, {}},
+      {kSeek, 5, FileResource::kBegin, 101, false, 5, {}},
+      {kSeek, 5, FileResource::kEnd, 101, false, 5, {}},
+      {kSeek,
+       96,
        FileResource::kCurrent,
        10,
        true,
        100,
        {"3 Attempt to seek beyond buffer end (by 6 bytes)!"}},
-      {5,
+      {kSeek,
+       5,
        FileResource::kBegin,
        -1,
        true,
        0,
        {"3 Attempt to seek before buffer start!"}},
-      {5,
+      {kSeek,
+       5,
        FileResource::kCurrent,
        -6,
        true,
        0,
        {"3 Attempt to seek before buffer start!"}},
-      {5, FileResource::kEnd, -4, true, 96, {}},
-      {5, FileResource::kEnd, 0, true, 100, {}},
-      {5,
+      {kSeek, 5, FileResource::kEnd, -4, true, 96, {}},
+      {kSeek, 5, FileResource::kEnd, 0, true, 100, {}},
+      {kSeek,
+       5,
        FileResource::kEnd,
        3,
        true,
        100,
        {"3 Attempt to seek beyond buffer end (by 3 bytes)!"}},
-      {5,
+      {kSeek,
+       5,
        FileResource::kEnd,
        INT64_MIN,
        true,
        0,
        {"3 Attempt to seek before buffer start!"}},
-      {5, 7, 3, true, 5, {}},
-      {100,
+      {kSeek, 5, 7, 3, true, 5, {}},
+      {kSeek,
+       100,
        FileResource::kCurrent,
        100,
        true,
        100,
        {"3 Attempt to seek beyond buffer end (by 100 bytes)!"}},
+      {kRead, 0, 4, 25, 25, 100, {}},
+      {kRead, 90, 4, 3, 2, 98, {kOver}},
+      {kRead,
+       98,
+       4,
+       1,
+       0,
+       98,
+       {kOver,
+        "4 Attempt to read beyond buffer, length = 100, cur_pos_ = 98, "
+        "sizeof_element = 4, count = 1"}},
+      {kRead, 98, 1, 2, 2, 100, {}},
+      {kRead,
+       100,
+       1,
+       1,
+       0,
+       100,
+       {kOver,
+        "4 Attempt to read beyond buffer, length = 100, cur_pos_ = 100, "
+        "sizeof_element = 1, count = 1"}},
+      {kRead, 10, 0, 5, 0, 10, {}},
+      {kRead, 10, 1, 0, 0, 10, {}},
+      // So large that the byte count would overflow: only cut short.
+      {kRead,
+       0,
+       INT64_MAX / 2,
+       4,
+       0,
+       0,
+       {kOver,
+        "4 Attempt to read beyond buffer, length = 100, cur_pos_ = 0, "
+        "sizeof_element = 4611686018427387903, count = 4"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(resource_->Seek(FileResource::kBegin, c.from));
+    std::vector<char> out(100, '\0');
     LogCapture log;
-    EXPECT_EQ(resource_->Seek(static_cast<FileResource::FilePointer>(c.origin),
-                              c.offset),
-              c.ok)
-        << c.from << " " << c.origin << " " << c.offset;
-    EXPECT_EQ(resource_->Tell(), c.to) << c.from << " " << c.origin;
-    EXPECT_EQ(resource_->eof(), c.to == 100);
-    EXPECT_EQ(log.Summary(), c.log) << c.from << " " << c.origin;
+    int64_t result;
+    if (c.op == kSeek) {
+      result =
+          resource_->Seek(static_cast<FileResource::FilePointer>(c.a), c.b);
+    } else {
+      result = resource_->read(out.data(), c.a, c.b);
+    }
+    const std::string name = std::string(c.op == kSeek ? "seek " : "read ") +
+                             std::to_string(c.from) + " " +
+                             std::to_string(c.a) + " " + std::to_string(c.b);
+    EXPECT_EQ(result, c.result) << name;
+    EXPECT_EQ(resource_->Tell(), c.to) << name;
+    EXPECT_EQ(resource_->eof(), c.to == 100) << name;
+    EXPECT_EQ(log.Summary(), c.log) << name;
+    if (c.op == kRead && result > 0) {
+      EXPECT_EQ(std::string(out.data(), result * c.a),
+                bytes_.substr(c.from, result * c.a))
+          << name;
+    }
   }
-}
-
-TEST_P(MemoryBackedTest, ReadStopsAtTheEnd) {
-  ASSERT_NE(resource_, nullptr);
-  char out[16] = {};
-  ASSERT_TRUE(resource_->Seek(FileResource::kBegin, 90));
-  LogCapture log;
-  EXPECT_EQ(resource_->read(out, 4, 3), 2);
-  EXPECT_EQ(std::string(out, 8), bytes_.substr(90, 8));
-  EXPECT_EQ(resource_->Tell(), 98);
-  EXPECT_EQ(resource_->read(out, 4, 1), 0);
-  EXPECT_EQ(resource_->Tell(), 98);
-  EXPECT_THAT(
-      log.Summary(),
-      ElementsAre("3 Attempt to read over buffer boundary, truncating read",
-                  "3 Attempt to read over buffer boundary, truncating read",
-                  "4 Attempt to read beyond buffer, length = 100, cur_pos_ = "
-                  "98, sizeof_element = 4, count = 1"));
-  log.Clear();
-  EXPECT_EQ(resource_->read(out, 0, 5), 0);
-  EXPECT_EQ(resource_->read(out, 1, 0), 0);
-  // A request so large that its byte count would overflow is only cut.
-  EXPECT_EQ(resource_->read(out, INT64_MAX / 2, 4), 0);
-  EXPECT_EQ(resource_->read(out, 1, 2), 2);
-  EXPECT_EQ(resource_->Tell(), 100);
-  EXPECT_TRUE(resource_->eof());
 }
 
 TEST_P(MemoryBackedTest, CharactersAndBufferPointer) {
