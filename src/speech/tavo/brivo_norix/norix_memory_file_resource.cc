@@ -76,8 +76,8 @@ std::vector<std::string> NorixMemoryFileResource::file_names() {
 
 FileResource* NorixMemoryFileResource::Clone() const {
   NorixMemoryFileResource* copy = new NorixMemoryFileResource;
-  copy->cursor_.Reset(cursor_.buffer(), cursor_.length());
-  copy->cursor_.Seek(kBegin, cursor_.Tell());
+  copy->cursor().Reset(cursor().buffer(), cursor().length());
+  copy->cursor().Seek(kBegin, cursor().Tell());
   return copy;
 }
 
@@ -88,7 +88,7 @@ bool NorixMemoryFileResource::Get(const std::string& name, Mode mode,
   std::lock_guard<std::mutex> lock(table.mutex);
   for (const Entry& entry : table.entries) {
     if (entry.name == name) {
-      cursor_.Reset(entry.data, entry.length);
+      cursor().Reset(entry.data, entry.length);
       filename_ = name;
       return true;
     }
@@ -103,14 +103,14 @@ bool NorixMemoryFileResource::Get(const std::string& name, Mode mode,
 }
 
 bool NorixMemoryFileResource::Seek(FilePointer origin, int64_t offset) {
-  const int64_t length = cursor_.length();
+  const int64_t length = cursor().length();
   int64_t base;
   switch (origin) {
     case kBegin:
       base = 0;
       break;
     case kCurrent:
-      base = cursor_.Tell();
+      base = cursor().Tell();
       break;
     case kEnd:
       base = length;
@@ -128,19 +128,19 @@ bool NorixMemoryFileResource::Seek(FilePointer origin, int64_t offset) {
   } else {
     target = base + offset;
   }
-  cursor_.Seek(kBegin, target);
+  cursor().Seek(kBegin, target);
   return true;
 }
 
 int64_t NorixMemoryFileResource::read(void* ptr, int64_t sizeof_element,
                                       int64_t count) {
   if (sizeof_element <= 0 || count <= 0) return 0;
-  const int64_t whole = (cursor_.length() - cursor_.Tell()) / sizeof_element;
+  const int64_t whole = (cursor().length() - cursor().Tell()) / sizeof_element;
   if (whole <= 0) {
     TAVO_ERROR("Attempt to read beyond buffer, going anyway");
     return 0;
   }
-  return cursor_.read(ptr, sizeof_element, count < whole ? count : whole);
+  return cursor().read(ptr, sizeof_element, count < whole ? count : whole);
 }
 
 }  // namespace tavo

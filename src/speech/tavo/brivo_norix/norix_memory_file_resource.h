@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "speech/tavo/engine/common/core/file_resource.h"
-#include "speech/tavo/engine/common/core/memory_cursor.h"
+#include "speech/tavo/engine/common/core/memory_backed_file_resource.h"
 
 namespace speech {
 namespace tavo {
 
-class NorixMemoryFileResource : public FileResource {
+class NorixMemoryFileResource : public MemoryBackedFileResource {
  public:
   static constexpr int kMaxFiles = 20;
 
@@ -48,32 +48,15 @@ class NorixMemoryFileResource : public FileResource {
 
   // A resource over the same bytes at the same position, with an empty name.
   FileResource* Clone() const override;
-  int64_t length() override { return cursor_.length(); }
   // Opens the entry called `name` (exact byte comparison, first match).
   // Refuses any mode but kRead without a message. A name that is not in the
   // table prints it with the list of entries and gives false.
   bool Get(const std::string& name, Mode mode, Hint hint) override;
   // Moves to `origin` plus `offset`, kept inside the data; always true.
   bool Seek(FilePointer origin, int64_t offset) override;
-  int64_t Tell() const override { return cursor_.Tell(); }
-  const uint8_t* BufferPtr() const override { return cursor_.BufferPtr(); }
-  bool is_memory_mapped() const override { return true; }
-  bool eof() const override { return cursor_.eof(); }
-  bool flush() override { return true; }
-  void rewind() override { cursor_.rewind(); }
   // Copies the whole items that remain, at most `count`; logs an error and
   // copies nothing when not even one remains.
   int64_t read(void* ptr, int64_t sizeof_element, int64_t count) override;
-  int get_char() override { return cursor_.get_char(); }
-  int un_get_char(int c) override { return cursor_.un_get_char(c); }
-  char* gets(char* buf, int64_t n) override { return cursor_.gets(buf, n); }
-
- protected:
-  // Nothing is ever written to the table's bytes.
-  int64_t WriteImp(const void*, int64_t, int64_t) override { return 0; }
-
- private:
-  MemoryCursor cursor_;
 };
 
 }  // namespace tavo
