@@ -61,13 +61,17 @@ struct Options {
   std::string wav_path;
   bool raw = false;
   bool quiet = false;
+  bool help = false;
   std::string script = "-";
 };
 
-void Usage(const char* program) {
-  fprintf(stderr,
+void Usage(const char* program, FILE* out) {
+  fprintf(out,
           "usage: %s [--cache DIR] [--data DIR|URL] [--wav FILE | --raw] "
-          "[--quiet] [SCRIPT]\n",
+          "[--quiet] [SCRIPT]\n"
+          "Runs page commands from SCRIPT (or the standard input) in the "
+          "module and\nprints the replies. Directives: @wait [TEXT], "
+          "@wait_end [ID], @timeout SECONDS,\n@sleep MILLISECONDS.\n",
           program);
 }
 
@@ -90,7 +94,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--quiet") {
       options->quiet = true;
     } else if (arg == "--help" || arg == "-h") {
-      return false;
+      options->help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       fprintf(stderr, "unknown option %s\n", arg.c_str());
       return false;
@@ -275,8 +279,12 @@ bool RunScript(std::istream& script, Driver* driver, FILE* out) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    Usage(argv[0]);
+    Usage(argv[0], stderr);
     return 2;
+  }
+  if (options.help) {
+    Usage(argv[0], stdout);
+    return 0;
   }
   std::ifstream file;
   std::istream* script = &std::cin;
