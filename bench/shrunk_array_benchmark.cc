@@ -96,7 +96,9 @@ void BM_ShrunkArraySequentialGet(benchmark::State& state) {
 }
 BENCHMARK(BM_ShrunkArraySequentialGet)->DenseRange(0, 3);
 
-void BM_ShrunkArrayRandomGet(benchmark::State& state) {
+// Reads every index of a fixed random order, through Get or SharedGet.
+template <bool kShared>
+void RandomGet(benchmark::State& state) {
   const int form = state.range(0);
   const Encoded& e = EncodedForm(form);
   std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
@@ -106,27 +108,21 @@ void BM_ShrunkArrayRandomGet(benchmark::State& state) {
   for (uint32_t& i : order) i = random() % kValues;
   for (auto _ : state) {
     uint64_t sum = 0;
-    for (uint32_t i : order) sum += reader->Get(i);
+    for (uint32_t i : order) {
+      sum += kShared ? reader->SharedGet(i) : reader->Get(i);
+    }
     benchmark::DoNotOptimize(sum);
   }
   Report(state, form);
 }
+
+void BM_ShrunkArrayRandomGet(benchmark::State& state) {
+  RandomGet<false>(state);
+}
 BENCHMARK(BM_ShrunkArrayRandomGet)->DenseRange(0, 3);
 
 void BM_ShrunkArrayRandomSharedGet(benchmark::State& state) {
-  const int form = state.range(0);
-  const Encoded& e = EncodedForm(form);
-  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
-  reader->Bind(e.words.data(), e.header);
-  std::vector<uint32_t> order(kValues);
-  std::mt19937 random(1);
-  for (uint32_t& i : order) i = random() % kValues;
-  for (auto _ : state) {
-    uint64_t sum = 0;
-    for (uint32_t i : order) sum += reader->SharedGet(i);
-    benchmark::DoNotOptimize(sum);
-  }
-  Report(state, form);
+  RandomGet<true>(state);
 }
 BENCHMARK(BM_ShrunkArrayRandomSharedGet)->DenseRange(0, 3);
 

@@ -206,10 +206,12 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   }
 
   std::unique_ptr<Runnable> completion;
+  TtsTimepointListener* listener = nullptr;
   TtsRequest request;
   request.SetText(utterance->text.c_str());
   if (utterance->settings != nullptr) {
     completion = std::move(utterance->settings->completion);
+    listener = utterance->settings->timepoint_listener;
     // Values outside [0, 1] are refused by the setters and leave the
     // engine's defaults.
     request.SetRate(utterance->settings->rate);
@@ -219,7 +221,8 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   request.SetVoice(engine_, voice);
   {
     ScopedLock lock(mutex_.get());
-    request.SetTimepointListener(timepoint_listener_);
+    request.SetTimepointListener(listener != nullptr ? listener
+                                                     : timepoint_listener_);
   }
 
   int frames = 0;

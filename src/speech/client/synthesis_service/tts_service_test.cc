@@ -299,7 +299,11 @@ TEST_F(TtsServiceTest, SettingsOutsideTheUnitRangeAreNotPassedOn) {
       MakeUtterance("10", 1, nan, 2.0f, 0.25f);
   utterance->voice_index = 7;  // the engine has one voice
   ASSERT_TRUE(service_.Speak(std::move(utterance)));
-  ASSERT_TRUE(service_.Speak(MakeUtterance("10", 2, 0.0f, 1.0f, -0.5f)));
+  // An utterance's own listener takes the place of the service's.
+  Listener own;
+  utterance = MakeUtterance("10", 2, 0.0f, 1.0f, -0.5f);
+  utterance->settings->timepoint_listener = &own;
+  ASSERT_TRUE(service_.Speak(std::move(utterance)));
   PullUntil(2);
   std::vector<ToneEngine::Recorded> requests = engine_.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -311,6 +315,7 @@ TEST_F(TtsServiceTest, SettingsOutsideTheUnitRangeAreNotPassedOn) {
   EXPECT_EQ(requests[1].rate, 0.0f);
   EXPECT_EQ(requests[1].pitch, 1.0f);
   EXPECT_EQ(requests[1].volume, -1);
+  EXPECT_EQ(requests[1].listener, &own);
   service_.StopService();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "speech/client/synthesis_service/threading.h"
+#include "speech/client/synthesis_service/tts_timepoint_listener.h"
 
 namespace speech_client_synthesis_service {
 
@@ -23,6 +24,10 @@ struct UtteranceSettings {
   float rate = -1;
   float pitch = -1;
   float volume = -1;
+  // When set, gets this utterance's timing points instead of the service's
+  // listener. Not owned; it must live as long as the completion (it is
+  // usually the completion object itself).
+  TtsTimepointListener* timepoint_listener = nullptr;
 };
 
 struct Utterance {
