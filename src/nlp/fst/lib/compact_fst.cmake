@@ -3,6 +3,11 @@
 # live in -inl.h files and are instantiated once, in the .cc files here;
 # other code includes only the headers.
 
+# The abstract matcher and the sorted matcher over the generic interface.
+tavo_library(nlp_fst_sorted_matcher
+  SRCS sorted_matcher.cc
+  DEPS nlp_fst_core nlp_fst_memory nlp_fst_flags)
+
 # One compressed sequence of the shrunk-array store with its file record.
 tavo_library(nlp_fst_shrunk_array_data
   SRCS shrunk_array_data.cc
