@@ -435,6 +435,15 @@ class ImplToFst : public F {
 };
 
 // Instantiated once, in fst.cc.
+extern template class StateIteratorBase<StdArc>;
+extern template class StateIteratorBase<LogArc>;
+extern template class StateIteratorBase<Log64Arc>;
+extern template class ArcIteratorBase<StdArc>;
+extern template class ArcIteratorBase<LogArc>;
+extern template class ArcIteratorBase<Log64Arc>;
+extern template class MutableArcIteratorBase<StdArc>;
+extern template class MutableArcIteratorBase<LogArc>;
+extern template class MutableArcIteratorBase<Log64Arc>;
 extern template class FstImpl<StdArc>;
 extern template class FstImpl<LogArc>;
 extern template class FstImpl<Log64Arc>;
