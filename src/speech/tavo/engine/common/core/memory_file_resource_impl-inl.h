@@ -16,7 +16,7 @@ namespace tavo {
 template <typename Loader>
 MemoryFileResourceImpl<Loader>::MemoryFileResourceImpl(const void* buffer,
                                                        int64_t length)
-    : cursor_(static_cast<const uint8_t*>(buffer), length) {
+    : MemoryBackedFileResource(static_cast<const uint8_t*>(buffer), length) {
   filename_ = "buffer";
 }
 
@@ -27,15 +27,15 @@ MemoryFileResourceImpl<Loader>::~MemoryFileResourceImpl() {
 
 template <typename Loader>
 void MemoryFileResourceImpl<Loader>::Release() {
-  if (owns_buffer_) delete[] cursor_.buffer();
+  if (owns_buffer_) delete[] cursor().buffer();
   owns_buffer_ = false;
-  cursor_.Reset(nullptr, 0);
+  cursor().Reset(nullptr, 0);
 }
 
 template <typename Loader>
 FileResource* MemoryFileResourceImpl<Loader>::Clone() const {
   MemoryFileResourceImpl* clone =
-      new MemoryFileResourceImpl(cursor_.buffer(), cursor_.length());
+      new MemoryFileResourceImpl(cursor().buffer(), cursor().length());
   clone->filename_ = filename_;
   return clone;
 }
@@ -68,7 +68,7 @@ bool MemoryFileResourceImpl<Loader>::Get(const std::string& name, Mode mode,
     delete[] block;
     return false;
   }
-  cursor_.Reset(block, length);
+  cursor().Reset(block, length);
   owns_buffer_ = true;
   filename_ = name;
   return true;

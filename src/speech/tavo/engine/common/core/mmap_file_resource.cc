@@ -13,12 +13,12 @@ namespace tavo {
 MmapFileResource::~MmapFileResource() { Unmap(); }
 
 void MmapFileResource::Unmap() {
-  if (owns_buffer_ && cursor_.buffer() != nullptr) {
-    munmap(const_cast<uint8_t*>(cursor_.buffer()),
-           static_cast<size_t>(cursor_.length()));
+  if (owns_buffer_ && cursor().buffer() != nullptr) {
+    munmap(const_cast<uint8_t*>(cursor().buffer()),
+           static_cast<size_t>(cursor().length()));
   }
   owns_buffer_ = false;
-  cursor_.Reset(nullptr, 0);
+  cursor().Reset(nullptr, 0);
 }
 
 MmapFileResource* MmapFileResource::Open(const std::string& name,
@@ -60,7 +60,7 @@ bool MmapFileResource::Get(const std::string& name, Mode mode, Hint /*hint*/) {
   }
   // Opening an already opened object replaces its mapping.
   Unmap();
-  cursor_.Reset(static_cast<const uint8_t*>(mapping), length);
+  cursor().Reset(static_cast<const uint8_t*>(mapping), length);
   owns_buffer_ = true;
   filename_ = name;
   return true;
