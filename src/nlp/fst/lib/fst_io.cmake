@@ -17,7 +17,11 @@ tavo_library(nlp_fst_const SRCS const_fst.cc DEPS nlp_fst_core)
 tavo_library(nlp_fst_register SRCS register.cc register_fst_types.cc
   DEPS nlp_fst_core nlp_fst_const)
 
+# The state cache of lazily computed FSTs.
+tavo_library(nlp_fst_cache SRCS cache.cc DEPS nlp_fst_core nlp_fst_memory)
+
 tavo_test(nlp_fst_file_test SRCS fst_file_test.cc DEPS nlp_fst_file)
 tavo_test(nlp_fst_io_test
   SRCS fst_io_test.cc register_test.cc
   DEPS nlp_fst_register)
+tavo_test(nlp_fst_cache_test SRCS cache_test.cc DEPS nlp_fst_cache)
