@@ -60,11 +60,16 @@ function(tavo_proto_library name)
       VERBATIM)
     list(APPEND generated ${out_cc} ${out_h})
   endforeach()
-  add_library(${name} STATIC ${generated})
-  target_include_directories(${name} PUBLIC
+  # The objects are kept apart so that tavo::engine can link every schema
+  # whole: schemas register their descriptors at start-up even when no class
+  # of a schema is referenced.
+  add_library(${name}_objects OBJECT ${generated})
+  target_include_directories(${name}_objects PUBLIC
     $<BUILD_INTERFACE:${TAVO_SRC_DIR}> $<BUILD_INTERFACE:${TAVO_GEN_DIR}>)
-  target_link_libraries(${name} PUBLIC protobuf::libprotobuf ${A_DEPS})
-  set_property(GLOBAL APPEND PROPERTY TAVO_ENGINE_LIBS ${name})
+  target_link_libraries(${name}_objects PUBLIC protobuf::libprotobuf ${A_DEPS})
+  add_library(${name} STATIC)
+  target_link_libraries(${name} PUBLIC ${name}_objects)
+  set_property(GLOBAL APPEND PROPERTY TAVO_PROTO_LIBS ${name})
 endfunction()
 
 function(tavo_tool name)

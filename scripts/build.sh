@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/$flavour"
 
 case "$flavour" in
-  release) args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release) args=(-DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF) ;;
   asan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DTAVO_SANITIZE=address,undefined"
               -DTAVO_BUILD_BENCHMARKS=OFF) ;;
   tsan) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=thread

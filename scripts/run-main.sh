@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything in release mode and runs the
-# main job: the command-line host speaking the example page script when the
-# host exists; until then it lists the tools that were built.
+# main job: the command-line host speaking the example page script, with the
+# voice files cached in build/release/host_cache and the audio written to
+# build/release/speak.wav. Further arguments go to the host (tavo_host
+# --help). Until a synthesis engine is built into the module, the script
+# stops with "error" once the voice files have loaded.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 host="$root/build/release/tools/tavo_host"
 if [ -x "$host" ] && [ -f "$root/examples/speak.page" ]; then
-  exec "$host" "$@" "$root/examples/speak.page"
+  exec "$host" --cache "$root/build/release/host_cache" \
+    --wav "$root/build/release/speak.wav" "$@" "$root/examples/speak.page"
 fi
 
 echo "The command-line host is not built yet; nothing can speak."

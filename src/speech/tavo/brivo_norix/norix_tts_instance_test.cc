@@ -1,0 +1,482 @@
+// The page protocol end to end: an instance of the module in the in-process
+// host, voice files fetched from a directory and cached in another, and a
+// tone engine (a test double) in place of the synthesis engine.
+
+#include "speech/tavo/brivo_norix/norix_tts_instance.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "qx/in_process_host.h"
+#include "qx/var.h"
+#include "speech/client/synthesis_service/testing/tone_engine.h"
+#include "speech/tavo/brivo_norix/engine_factory.h"
+#include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
+#include "speech/tavo/brivo_norix/plugin_test_util.h"
+#include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
+
+namespace speech_tavo_brivo_norix {
+namespace {
+
+using speech::tavo::FileResource;
+using speech::tavo::NorixMemoryFileResource;
+using speech::tavo::Utf8CaseConverterImpBrivoNorix;
+using speech_client_synthesis_service::TtsEngine;
+using speech_client_synthesis_service::TtsGenericDataReceiver;
+using speech_client_synthesis_service::TtsRequest;
+using speech_client_synthesis_service::tts_testing::ToneEngine;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing_util::Bytes;
+using testing_util::Md5Hex;
+using testing_util::ScratchDir;
+
+// The tone engine, reporting a timing point before and after each request.
+class TimedToneEngine : public ToneEngine {
+ public:
+  TimedToneEngine() : ToneEngine(44100) {}
+  int Synthesize(const TtsRequest& request,
+                 TtsGenericDataReceiver<short>* receiver, short* buffer,
+                 int buffer_frames, int* frames_out) override {
+    if (request.timepoint_listener() != nullptr) {
+      request.timepoint_listener()->ExpectTimepoint(0.0f, 0);
+    }
+    const int result = ToneEngine::Synthesize(request, receiver, buffer,
+                                              buffer_frames, frames_out);
+    if (request.timepoint_listener() != nullptr) {
+      request.timepoint_listener()->ExpectTimepoint(1.5f, 3);
+    }
+    return result;
+  }
+};
+
+struct File {
+  int kind;
+  std::string path;
+  std::string bytes;
+};
+
+class NorixTtsInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEngineFactory(
+        [this](const std::string& project_file,
+               const std::string& prefix) -> std::unique_ptr<TtsEngine> {
+          ++engines_made_;
+          project_file_ = project_file;
+          prefix_ = prefix;
+          engine_ = new TimedToneEngine;
+          engine_->chunk_delay_ms = chunk_delay_ms_;
+          return std::unique_ptr<TtsEngine>(engine_);
+        });
+    testing::internal::CaptureStdout();
+    StartHost();
+  }
+
+  void TearDown() override {
+    StopHost();
+    SetEngineFactory(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::cout << out;
+    EXPECT_EQ(NorixMemoryFileResource::file_count(), 0);
+  }
+
+  void StartHost() {
+    qx::InProcessHost::Options options;
+    options.file_system_root = cache_.path();
+    options.url_base = source_.path();
+    options.audio_mode = qx::AudioMode::kCapture;
+    host_.reset(new qx::InProcessHost(options));
+    ASSERT_TRUE(host_->LoadModule(&CreateNorixTtsModule));
+    NewInstance();
+  }
+
+  void StopHost() {
+    if (host_ == nullptr) return;
+    if (instance_ != 0) host_->DestroyInstance(instance_);
+    instance_ = 0;
+    host_->RunUntilIdle();
+    host_.reset();
+  }
+
+  void NewInstance() {
+    if (instance_ != 0) host_->DestroyInstance(instance_);
+    host_->RunUntilIdle();
+    host_->TakeMessagesToPage();
+    instance_ = host_->CreateInstance();
+    ASSERT_NE(instance_, 0);
+  }
+
+  NorixTtsInstance* instance() {
+    return static_cast<NorixTtsInstance*>(host_->GetInstance(instance_));
+  }
+  NorixTtsPlugin* plugin() { return instance()->plugin(); }
+
+  static bool IsEvent(const std::string& message) {
+    return message.compare(0, 8, "percent:") == 0 ||
+           message.compare(0, 6, "event:") == 0 ||
+           message.compare(0, 4, "end:") == 0;
+  }
+
+  // Sends one message and returns the replies (not the events) it got at
+  // once: runs the host until a reply came or nothing is left to run now
+  // (so a load that the message starts is not run to its end).
+  std::vector<std::string> Send(const std::string& text) {
+    host_->SendMessageToInstance(instance_, qx::Var(text));
+    std::vector<std::string> replies;
+    host_->RunUntil(
+        [&] {
+          for (const std::string& message : Replies()) {
+            if (!IsEvent(message)) replies.push_back(message);
+          }
+          return !replies.empty() || host_->main_loop()->pending_tasks() == 0;
+        },
+        10000);
+    return replies;
+  }
+
+  // The events the page got so far whose text starts with `prefix`.
+  std::vector<std::string> Events(const std::string& prefix) {
+    Replies();
+    std::vector<std::string> events;
+    for (const std::string& message : all_) {
+      if (message.compare(0, prefix.size(), prefix) == 0) {
+        events.push_back(message);
+      }
+    }
+    return events;
+  }
+
+  // The replies and events the page got since the last call.
+  std::vector<std::string> Replies() {
+    std::vector<std::string> replies;
+    for (const auto& message : host_->TakeMessagesToPage()) {
+      replies.push_back(message.message.AsString());
+    }
+    all_.insert(all_.end(), replies.begin(), replies.end());
+    return replies;
+  }
+
+  // Runs the host until a reply equal to `last` arrives; returns everything
+  // the page got meanwhile, `last` included.
+  std::vector<std::string> RunUntilReply(const std::string& last,
+                                         int64_t timeout_ms = 10000) {
+    std::vector<std::string> got;
+    host_->RunUntil(
+        [&] {
+          for (const std::string& reply : Replies()) got.push_back(reply);
+          return std::find(got.begin(), got.end(), last) != got.end();
+        },
+        timeout_ms);
+    EXPECT_THAT(got, ::testing::Contains(last));
+    if (got.empty()) got.push_back("(nothing)");
+    return got;
+  }
+
+  void Queue(const std::vector<File>& files) {
+    for (const File& file : files) {
+      source_.Write("src/" + file.path, file.bytes);
+      const char* command = file.kind == TtsDataFileInfo::kMemoryFile
+                                ? "addMemoryFile"
+                                : "addDataFile";
+      EXPECT_THAT(Send(std::string(command) + ":src/" + file.path + ":" +
+                       file.path + ":" + Md5Hex(file.bytes) + ":" +
+                       std::to_string(file.bytes.size())),
+                  ElementsAre());
+    }
+  }
+
+  // Queues the files, starts the service and waits for "idle".
+  void LoadAndStart(const std::vector<File>& files) {
+    Queue(files);
+    EXPECT_THAT(Send("setProjectFileAndPrefix:en/voice.project:en"),
+                ElementsAre());
+    EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+    RunUntilReply("idle");
+  }
+
+  std::vector<File> VoiceFiles() const {
+    return {{TtsDataFileInfo::kDataFile, "en/voice.project", Bytes(100, 1)},
+            {TtsDataFileInfo::kDataFile, "en/params", Bytes(300, 2)},
+            {TtsDataFileInfo::kDataFile, "en/data/voice.dat", Bytes(5000, 3)},
+            {TtsDataFileInfo::kMemoryFile, "en/memory.dat", Bytes(200, 4)}};
+  }
+
+  ScratchDir cache_, source_;
+  std::unique_ptr<qx::InProcessHost> host_;
+  QX_Instance instance_ = 0;
+  std::vector<std::string> all_;  // every reply so far
+  std::atomic<int> engines_made_{0};
+  TimedToneEngine* engine_ = nullptr;  // owned by the controller
+  int chunk_delay_ms_ = 0;
+  std::string project_file_, prefix_;
+};
+
+TEST_F(NorixTtsInstanceTest, RefusesBadCommandsWithError) {
+  const std::string md5 = Md5Hex("x");
+  const char* const bad[] = {
+      "noSuchCommand",           "Status",
+      "addDataFile:u:p:c",       "addDataFile:u:p:c:1:extra",
+      "addMemoryFile:u",         "removeDataFile",
+      "removeDataFile:a:b",      "setProjectFileAndPrefix:only",
+      "speak:1:1:1:1:text:text", "status",
+  };
+  for (const char* message : bad) {
+    EXPECT_THAT(Send(message), ElementsAre("error")) << message;
+  }
+  const std::string bad_files[] = {
+      "addDataFile:u:../evil.dat:" + md5 + ":1",
+      "addDataFile:u:/etc/passwd:" + md5 + ":1",
+      "addDataFile:u:a/../../b:" + md5 + ":1",
+      "addMemoryFile:u:a//b:" + md5 + ":1",
+      "removeDataFile:../evil.dat",
+      "removeDataFile:/tmp/x",
+      "addDataFile:u:p:" + md5 + ":abc",
+      "addDataFile:u:p:" + md5 + ":-1",
+      "addDataFile:u:p:" + md5 + ":99999999999",
+      "addDataFile:u:p:" + md5 + ":",
+      "addDataFile:u:p:ABCDEF:1",
+  };
+  for (const std::string& message : bad_files) {
+    EXPECT_THAT(Send(message), ElementsAre("error")) << message;
+  }
+  EXPECT_TRUE(plugin()->loader()->files().empty());
+  // No answer is due for these while nothing runs.
+  for (const char* message : {"stop", "stopService", "closeAudioChannel"}) {
+    EXPECT_THAT(Send(message), ElementsAre()) << message;
+  }
+  host_->SendMessageToInstance(instance_, qx::Var(5));
+  host_->RunUntilIdle();
+  EXPECT_THAT(Replies(), ElementsAre());
+  // Leading empty fields are dropped; an empty argument is still one.
+  EXPECT_THAT(Send("::status"), ElementsAre("error"));
+  EXPECT_THAT(Send("setProjectFileAndPrefix:p:"), ElementsAre());
+  EXPECT_EQ(plugin()->prefix(), "");
+
+  // At most 20 data and memory files.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_THAT(
+        Send("addMemoryFile:u:f" + std::to_string(i) + ":" + md5 + ":1"),
+        ElementsAre());
+  }
+  EXPECT_THAT(Send("addDataFile:u:f20:" + md5 + ":1"), ElementsAre("error"));
+}
+
+TEST_F(NorixTtsInstanceTest, ChunkSizeBeforeTheBuild) {
+  struct Case {
+    const char* message;
+    int chunk;
+  };
+  const Case cases[] = {
+      {"startService:63", 4096},      {"startService:64", 64},
+      {"startService:65535", 65535},  {"startService:65536", 65535},
+      {"startService:1000:2", 65535}, {"startService:12x", 65535},
+      {"startService", 65535},
+  };
+  for (const Case& c : cases) {
+    // Nothing is queued, so every start waits for files.
+    EXPECT_THAT(Send(c.message), ElementsAre("loading")) << c.message;
+    EXPECT_EQ(plugin()->chunk_size(), c.chunk) << c.message;
+  }
+  host_->RunFor(20);
+  EXPECT_THAT(Replies(), ElementsAre());
+}
+
+TEST_F(NorixTtsInstanceTest, LoadsCachesAndServesTheLoadersBytes) {
+  const std::vector<File> files = VoiceFiles();
+  Queue(files);
+  EXPECT_THAT(Send("setProjectFileAndPrefix:en/voice.project:en"),
+              ElementsAre());
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  const std::vector<std::string> got = RunUntilReply("idle");
+  // Rising progress, then exactly one more reply.
+  ASSERT_GE(got.size(), 2u);
+  int last = 0;
+  for (size_t i = 0; i + 1 < got.size(); ++i) {
+    ASSERT_EQ(got[i].compare(0, 8, "percent:"), 0) << got[i];
+    const int percent = std::stoi(got[i].substr(8));
+    EXPECT_GT(percent, last);
+    last = percent;
+  }
+  EXPECT_EQ(last, 100);
+  EXPECT_EQ(engines_made_, 1);
+  EXPECT_EQ(project_file_, "en/voice.project");
+  EXPECT_EQ(prefix_, "en");
+  EXPECT_EQ(engine_->init_calls, 1);
+
+  // The engine reads the loader's bytes where they lie.
+  TtsDataFileLoader* loader = plugin()->loader();
+  ASSERT_EQ(loader->file_count(), 4);
+  for (int k = 0; k < loader->file_count(); ++k) {
+    NorixMemoryFileResource resource;
+    ASSERT_TRUE(resource.Get(loader->file_path(k), FileResource::kRead,
+                             FileResource::kNoHint));
+    EXPECT_EQ(resource.BufferPtr(), loader->file_data(k));
+    EXPECT_EQ(resource.length(), static_cast<int64_t>(files[k].bytes.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource.BufferPtr()),
+                          resource.length()),
+              files[k].bytes);
+  }
+  EXPECT_EQ(cache_.Read("en/data/voice.dat"), files[2].bytes);
+  EXPECT_FALSE(cache_.Exists("en/memory.dat"));
+
+  // A second "startService" builds nothing new.
+  EXPECT_THAT(Send("startService"), ElementsAre("idle"));
+  EXPECT_EQ(engines_made_, 1);
+  EXPECT_EQ(engine_->init_calls, 1);
+
+  // A new instance (a reload of the page) reads the data files from the
+  // cache: without their sources, and without progress.
+  for (const File& file : files) {
+    if (file.kind == TtsDataFileInfo::kDataFile) {
+      source_.Remove("src/" + file.path);
+    }
+  }
+  NewInstance();
+  EXPECT_EQ(NorixMemoryFileResource::file_count(), 0);
+  Queue({files[0], files[1], files[2]});
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_THAT(RunUntilReply("idle"), ElementsAre("idle"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  EXPECT_THAT(out, Not(HasSubstr("LoadFromNetwork")));
+  EXPECT_THAT(out, HasSubstr("Finished all 3 files!"));
+}
+
+TEST_F(NorixTtsInstanceTest, TwoStartsDuringLoadingGetOneAnswer) {
+  Queue(VoiceFiles());
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  RunUntilReply("idle");
+  host_->RunFor(20);
+  Replies();
+  EXPECT_EQ(std::count(all_.begin(), all_.end(), "idle"), 1);
+  EXPECT_EQ(engines_made_, 1);
+}
+
+TEST_F(NorixTtsInstanceTest, FailedLoadAnswersErrorAndCanBeRetried) {
+  const std::string good = Bytes(1000, 5);
+  std::string bad = good;
+  bad[999] ^= 0x55;
+  source_.Write("src/a.dat", bad);
+  EXPECT_THAT(Send("addDataFile:src/a.dat:a.dat:" + Md5Hex(good) + ":1000"),
+              ElementsAre());
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  EXPECT_FALSE(plugin()->initialized());
+  EXPECT_THAT(Send("speak:1:1:1:1:t:t"), ElementsAre("error"));
+  EXPECT_FALSE(cache_.Exists("a.dat"));
+
+  source_.Write("src/a.dat", good);
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("idle").back(), "idle");
+  EXPECT_EQ(cache_.Read("a.dat"), good);
+}
+
+TEST_F(NorixTtsInstanceTest, WithoutAnEngineTheStartFails) {
+  SetEngineFactory(nullptr);
+  Queue(VoiceFiles());
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  EXPECT_FALSE(plugin()->initialized());
+  EXPECT_THAT(Send("status"), ElementsAre("error"));
+  EXPECT_THAT(Send("speak:1:1:1:1:t:t"), ElementsAre("error"));
+  // Another try loads nothing again and fails the same way.
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  const std::string out = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  EXPECT_THAT(out, HasSubstr("No synthesis engine is built into this module"));
+}
+
+TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
+  LoadAndStart(VoiceFiles());
+  // Rate, pitch and volume as the page gives them; an escaped colon and a
+  // doubled backslash in the text.
+  EXPECT_THAT(Send("speak:0.5:1:1:3:500 a\\:b\\\\c:500 a\\:b\\\\c"),
+              ElementsAre("busy"));
+  RunUntilReply("end:3");
+  std::vector<ToneEngine::Recorded> requests = engine_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].text, "500 a:b\\c");
+  EXPECT_EQ(requests[0].rate, 0.25f);
+  EXPECT_EQ(requests[0].pitch, 0.5f);
+  EXPECT_EQ(requests[0].volume, 1.0f);
+  EXPECT_THAT(Send("status"), ElementsAre("idle"));
+
+  // The page's lower-case copy drives the engine's lower-casing.
+  EXPECT_THAT(Send("speak:1:1:1:4:10 \xC3\x89:10 \xC3\xA9"),
+              ElementsAre("busy"));
+  Utf8CaseConverterImpBrivoNorix converter("fr");
+  EXPECT_EQ(converter.ToLower("\xC3\x89"), "\xC3\xA9");
+  // Numbers that are not numbers are refused.
+  for (const char* message :
+       {"speak:x:1:1:5:t:t", "speak:1:1:1:1.5:t:t", "speak:1:nan:1:5:t:t",
+        "speak:1:1:1:5:t", "speak:1:1:1:5:t:t:t"}) {
+    EXPECT_THAT(Send(message), ElementsAre("error")) << message;
+  }
+  RunUntilReply("end:4");
+  EXPECT_EQ(engine_->requests().size(), 2u);
+  Utf8CaseConverterImpBrivoNorix::SetLowercaseMap("", "");
+}
+
+TEST_F(NorixTtsInstanceTest, EventsCarryTheIdOfTheUtteranceBeingSpoken) {
+  chunk_delay_ms_ = 5;
+  LoadAndStart(VoiceFiles());
+  EXPECT_THAT(Send("speak:1:1:1:1:100000:100000"), ElementsAre("busy"));
+  host_->RunUntil([this] { return engine_->synthesize_calls >= 1; }, 5000);
+  EXPECT_THAT(Send("speak:1:1:1:2:1000:1000"), ElementsAre("busy"));
+  EXPECT_EQ(plugin()->utterance_id(), 2);
+  RunUntilReply("end:2");
+  host_->RunFor(20);
+  // The first utterance's last timing point came after the second "speak".
+  EXPECT_THAT(Events("event:"),
+              ElementsAre("event:1:0.000000:0", "event:1:1.500000:3",
+                          "event:2:0.000000:0", "event:2:1.500000:3"));
+  EXPECT_THAT(Events("end:"), ElementsAre("end:1", "end:2"));
+  // Every event reached the page from the main thread.
+  EXPECT_EQ(host_->posts_off_main_thread(), 0);
+}
+
+TEST_F(NorixTtsInstanceTest, SpeakAfterStopServiceIsRefused) {
+  LoadAndStart(VoiceFiles());
+  EXPECT_THAT(Send("stopService"), ElementsAre());
+  EXPECT_THAT(Send("speak:1:1:1:1:t:t"), ElementsAre("error"));
+  EXPECT_THAT(Send("status"), ElementsAre("error"));
+  EXPECT_THAT(Send("stop"), ElementsAre());
+  // Starting again reuses the engine and its worker comes back.
+  EXPECT_THAT(Send("startService"), ElementsAre("idle"));
+  EXPECT_EQ(engines_made_, 1);
+  EXPECT_THAT(Send("speak:1:1:1:9:100:100"), ElementsAre("busy"));
+  RunUntilReply("end:9");
+}
+
+TEST_F(NorixTtsInstanceTest, StopDropsTheQueue) {
+  chunk_delay_ms_ = 5;
+  LoadAndStart(VoiceFiles());
+  EXPECT_THAT(Send("speak:1:1:1:1:1000000:1000000"), ElementsAre("busy"));
+  EXPECT_THAT(Send("speak:1:1:1:2:100:100"), ElementsAre("busy"));
+  host_->RunUntil([this] { return engine_->synthesize_calls >= 1; }, 5000);
+  EXPECT_THAT(Send("status"), ElementsAre("busy"));
+  EXPECT_THAT(Send("stop"), ElementsAre());
+  host_->RunUntil([this] { return engine_->synthesize_returns >= 1; }, 5000);
+  EXPECT_THAT(Send("status"), ElementsAre("idle"));
+  host_->RunFor(50);
+  Replies();
+  // The queued utterance was never spoken.
+  EXPECT_EQ(engine_->synthesize_calls, 1);
+  EXPECT_THAT(all_, Not(::testing::Contains("end:2")));
+  EXPECT_THAT(Send("closeAudioChannel"), ElementsAre());
+}
+
+}  // namespace
+}  // namespace speech_tavo_brivo_norix
