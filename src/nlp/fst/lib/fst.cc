@@ -7,6 +7,15 @@
 
 namespace nlp_fst {
 
+template class StateIteratorBase<StdArc>;
+template class StateIteratorBase<LogArc>;
+template class StateIteratorBase<Log64Arc>;
+template class ArcIteratorBase<StdArc>;
+template class ArcIteratorBase<LogArc>;
+template class ArcIteratorBase<Log64Arc>;
+template class MutableArcIteratorBase<StdArc>;
+template class MutableArcIteratorBase<LogArc>;
+template class MutableArcIteratorBase<Log64Arc>;
 template class FstImpl<StdArc>;
 template class FstImpl<LogArc>;
 template class FstImpl<Log64Arc>;

@@ -27,6 +27,8 @@
 
 namespace nlp_fst {
 
+class FstHeader;
+struct FstReadOptions;
 struct FstWriteOptions;
 template <class A>
 class MatcherBase;
@@ -170,6 +172,17 @@ class Fst {
 
   virtual const SymbolTable* InputSymbols() const = 0;
   virtual const SymbolTable* OutputSymbols() const = 0;
+
+  // Reads an FST of any type registered for arc type A, by the FST type named
+  // in the header (read from the stream unless opts carries one). A new FST
+  // owned by the caller, or null after an ERROR line. Defined with the FST
+  // type registry (register_fst_types.cc).
+  static Fst* Read(std::istream& strm, const FstReadOptions& opts);
+
+  // Writes the FST through Write(stream, options) into the named file, or to
+  // the standard output when the name is empty; the body of every
+  // Write(filename) of a type with a file form (fst_io-inl.h).
+  bool WriteFile(const std::string& filename) const;
 
   // Fill the records that StateIterator and ArcIterator read.
   virtual void InitStateIterator(StateIteratorData<A>* data) const = 0;
@@ -340,6 +353,31 @@ class FstImpl {
   int IncrRefCount() { return ++ref_count_; }
   int DecrRefCount() { return --ref_count_; }
 
+  // The header protocol of FST files (fst_io-inl.h).
+  //
+  // Takes the header from opts or reads it, checks its FST type, arc type
+  // and version (at least min_version) against this implementation, takes
+  // its properties and the symbol tables that follow it (as opts say).
+  // False after an ERROR line.
+  bool ReadHeader(std::istream& strm, const FstReadOptions& opts,
+                  int min_version, FstHeader* hdr);
+  // Fills hdr's names, version, properties and flags and writes it (when
+  // opts ask for a header), then the symbol tables opts ask for. The caller
+  // has set the start state and counts; it tests the stream.
+  void WriteHeader(std::ostream& strm, const FstWriteOptions& opts, int version,
+                   FstHeader* hdr) const;
+  // The same with the given type and properties and fst's tables.
+  static void WriteFstHeader(const Fst<A>& fst, std::ostream& strm,
+                             const FstWriteOptions& opts, int version,
+                             const std::string& type, uint64_t properties,
+                             FstHeader* hdr);
+  // Rewrites header and tables at header_offset (counted from the start of
+  // the stream) and returns to the end. False after an ERROR line.
+  static bool UpdateFstHeader(const Fst<A>& fst, std::ostream& strm,
+                              const FstWriteOptions& opts, int version,
+                              const std::string& type, uint64_t properties,
+                              FstHeader* hdr, uint32_t header_offset);
+
  protected:
   uint64_t properties_ = 0;
 
@@ -435,6 +473,15 @@ class ImplToFst : public F {
 };
 
 // Instantiated once, in fst.cc.
+extern template class StateIteratorBase<StdArc>;
+extern template class StateIteratorBase<LogArc>;
+extern template class StateIteratorBase<Log64Arc>;
+extern template class ArcIteratorBase<StdArc>;
+extern template class ArcIteratorBase<LogArc>;
+extern template class ArcIteratorBase<Log64Arc>;
+extern template class MutableArcIteratorBase<StdArc>;
+extern template class MutableArcIteratorBase<LogArc>;
+extern template class MutableArcIteratorBase<Log64Arc>;
 extern template class FstImpl<StdArc>;
 extern template class FstImpl<LogArc>;
 extern template class FstImpl<Log64Arc>;

@@ -19,6 +19,7 @@
 
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/fst.h"
+#include "nlp/fst/lib/fst_options.h"
 #include "nlp/fst/lib/mutable_fst.h"
 #include "nlp/fst/lib/properties.h"
 
@@ -165,6 +166,8 @@ class VectorFstImpl : public VectorFstBaseImpl<S> {
 
   // The binary properties every vector FST has.
   static constexpr uint64_t kStaticProperties = kExpanded | kMutable;
+  // Files are written with version 2 and read from version 1 on.
+  static constexpr int kMinFileVersion = 1;
 
   // An empty FST: no states, no start state, the properties of an empty FST.
   VectorFstImpl();
@@ -183,6 +186,10 @@ class VectorFstImpl : public VectorFstBaseImpl<S> {
 
   // The word that the mutable arc iterator keeps up to date.
   uint64_t* MutablePropertiesWord() { return &this->properties_; }
+
+  // Reads the body after the header (vector_fst_io-inl.h); a new
+  // implementation owned by the caller, or null after an ERROR line.
+  static VectorFstImpl* Read(std::istream& strm, const FstReadOptions& opts);
 };
 
 template <class A, class S = VectorState<A>>
@@ -218,6 +225,16 @@ class VectorFst : public ImplToMutableFst<VectorFstImpl<S>, MutableFst<A>> {
     this->GetImpl()->InitArcIterator(s, data);
   }
 
+  // The file form (vector_fst_io-inl.h). Read returns a new FST owned by
+  // the caller, or null after an ERROR line.
+  static VectorFst* Read(std::istream& strm, const FstReadOptions& opts);
+  bool Write(std::ostream& strm, const FstWriteOptions& opts) const override;
+  bool Write(const std::string& filename) const override;
+  // Writes any FST of the arc type in the vector form.
+  template <class F>
+  static bool WriteFst(const F& fst, std::ostream& strm,
+                       const FstWriteOptions& opts);
+
   void ReserveStates(StateId n) override;
   void ReserveArcs(StateId s, size_t n) override;
   void InitMutableArcIterator(StateId s,
@@ -226,6 +243,8 @@ class VectorFst : public ImplToMutableFst<VectorFstImpl<S>, MutableFst<A>> {
  private:
   using Base = ImplToMutableFst<Impl, MutableFst<A>>;
   friend class MutableArcIterator<VectorFst>;
+
+  explicit VectorFst(Impl* impl) : Base(impl) {}
 };
 
 // Walks and edits the arcs of one state of a vector FST in place. Creating

@@ -180,6 +180,13 @@ class NorixTtsInstanceTest : public ::testing::Test {
     return got;
   }
 
+  // Runs the host until the page has got `event` (at any time, also while an
+  // earlier Send ran the host), then expects it exactly once.
+  void WaitForEvent(const std::string& event, int64_t timeout_ms = 10000) {
+    host_->RunUntil([&] { return !Events(event).empty(); }, timeout_ms);
+    EXPECT_THAT(Events(event), ElementsAre(event));
+  }
+
   void Queue(const std::vector<File>& files) {
     for (const File& file : files) {
       source_.Write("src/" + file.path, file.bytes);
@@ -404,7 +411,7 @@ TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
   // doubled backslash in the text.
   EXPECT_THAT(Send("speak:0.5:1:1:3:500 a\\:b\\\\c:500 a\\:b\\\\c"),
               ElementsAre("busy"));
-  RunUntilReply("end:3");
+  WaitForEvent("end:3");
   std::vector<ToneEngine::Recorded> requests = engine_->requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].text, "500 a:b\\c");
@@ -424,7 +431,7 @@ TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
         "speak:1:1:1:5:t", "speak:1:1:1:5:t:t:t"}) {
     EXPECT_THAT(Send(message), ElementsAre("error")) << message;
   }
-  RunUntilReply("end:4");
+  WaitForEvent("end:4");
   EXPECT_EQ(engine_->requests().size(), 2u);
   Utf8CaseConverterImpBrivoNorix::SetLowercaseMap("", "");
 }
@@ -436,7 +443,7 @@ TEST_F(NorixTtsInstanceTest, EventsCarryTheIdOfTheUtteranceBeingSpoken) {
   host_->RunUntil([this] { return engine_->synthesize_calls >= 1; }, 5000);
   EXPECT_THAT(Send("speak:1:1:1:2:1000:1000"), ElementsAre("busy"));
   EXPECT_EQ(plugin()->utterance_id(), 2);
-  RunUntilReply("end:2");
+  WaitForEvent("end:2");
   host_->RunFor(20);
   // The first utterance's last timing point came after the second "speak".
   EXPECT_THAT(Events("event:"),
@@ -457,7 +464,7 @@ TEST_F(NorixTtsInstanceTest, SpeakAfterStopServiceIsRefused) {
   EXPECT_THAT(Send("startService"), ElementsAre("idle"));
   EXPECT_EQ(engines_made_, 1);
   EXPECT_THAT(Send("speak:1:1:1:9:100:100"), ElementsAre("busy"));
-  RunUntilReply("end:9");
+  WaitForEvent("end:9");
 }
 
 TEST_F(NorixTtsInstanceTest, StopDropsTheQueue) {

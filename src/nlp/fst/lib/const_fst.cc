@@ -1,0 +1,13 @@
+// Constant FSTs over the plain arc types.
+
+#include "nlp/fst/lib/const_fst.h"
+
+#include "nlp/fst/lib/const_fst-inl.h"
+
+namespace nlp_fst {
+
+NLP_FST_CONST_FST_INSTANCES(, StdArc)
+NLP_FST_CONST_FST_INSTANCES(, LogArc)
+NLP_FST_CONST_FST_INSTANCES(, Log64Arc)
+
+}  // namespace nlp_fst

@@ -1,0 +1,11 @@
+// The file form of vector FSTs over the plain arc types.
+
+#include "nlp/fst/lib/vector_fst_io-inl.h"
+
+namespace nlp_fst {
+
+NLP_FST_VECTOR_FST_IO_INSTANCES(, StdArc)
+NLP_FST_VECTOR_FST_IO_INSTANCES(, LogArc)
+NLP_FST_VECTOR_FST_IO_INSTANCES(, Log64Arc)
+
+}  // namespace nlp_fst
