@@ -14,8 +14,9 @@ target_link_libraries(nlp_fst_core PUBLIC nlp_fst_file)
 tavo_library(nlp_fst_const SRCS const_fst.cc DEPS nlp_fst_core)
 
 # The FST type registries and the generic reader Fst<A>::Read.
-tavo_library(nlp_fst_register SRCS register.cc register_fst_types.cc
-  DEPS nlp_fst_core nlp_fst_const)
+tavo_library(nlp_fst_register
+  SRCS register.cc register_fst_types.cc compact_fst_register.cc
+  DEPS nlp_fst_core nlp_fst_const nlp_fst_compact)
 
 # The state cache of lazily computed FSTs.
 tavo_library(nlp_fst_cache SRCS cache.cc DEPS nlp_fst_core nlp_fst_memory)

@@ -9,6 +9,7 @@
 #include <istream>
 
 #include "logging/decoder_logger.h"
+#include "nlp/fst/lib/compact_fst_register.h"
 #include "nlp/fst/lib/const_fst.h"
 #include "nlp/fst/lib/fst_header.h"
 #include "nlp/fst/lib/register.h"
@@ -26,9 +27,15 @@ void RegisterCommonFstTypes(FstRegister<A>* reg) {
 
 }  // namespace
 
-void RegisterFstTypes(FstRegister<StdArc>* reg) { RegisterCommonFstTypes(reg); }
+void RegisterFstTypes(FstRegister<StdArc>* reg) {
+  RegisterCommonFstTypes(reg);
+  RegisterCompactFstTypes(reg);
+}
 
-void RegisterFstTypes(FstRegister<LogArc>* reg) { RegisterCommonFstTypes(reg); }
+void RegisterFstTypes(FstRegister<LogArc>* reg) {
+  RegisterCommonFstTypes(reg);
+  RegisterCompactFstTypes(reg);
+}
 
 void RegisterFstTypes(FstRegister<Log64Arc>* reg) {
   RegisterCommonFstTypes(reg);

@@ -193,8 +193,12 @@ TEST(ShrunkArrayDataTest, MapModeMapsAlignedWordsAndReadsOthers) {
   const std::vector<uint32_t> values = SomeValues();
   ShrunkArrayData data;
   data.Encode(values.data(), static_cast<uint32_t>(values.size()));
-  const std::string old_mode = FLAGS_fst_read_mode;
-  FLAGS_fst_read_mode = "map";
+  // Restores the mode however the test ends.
+  struct MapMode {
+    MapMode() : old_mode(FLAGS_fst_read_mode) { FLAGS_fst_read_mode = "map"; }
+    ~MapMode() { FLAGS_fst_read_mode = old_mode; }
+    const std::string old_mode;
+  } map_mode;
   for (const bool align : {true, false}) {
     SCOPED_TRACE(align);
     const TempFile file(WriteRecord(data, 5, align));
@@ -212,7 +216,6 @@ TEST(ShrunkArrayDataTest, MapModeMapsAlignedWordsAndReadsOthers) {
     reader->Bind(read.words(), read.header());
     EXPECT_EQ(reader->SharedGet(299), values[299]);
   }
-  FLAGS_fst_read_mode = old_mode;
 }
 
 }  // namespace
