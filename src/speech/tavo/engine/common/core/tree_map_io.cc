@@ -28,6 +28,11 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Keys read from text may name at most this many nested levels. Maps are
+// freed, printed and searched recursively, so a key of a hundred thousand
+// levels in a damaged file would otherwise overflow the stack.
+constexpr size_t kMaxKeyLevels = 64;
+
 // The scanners below track whether a position lies inside double quotes: a
 // '"' toggles the state unless an odd number of backslashes stands directly
 // before it (as string_utils::IsUnescapedQuote decides, in one pass).
@@ -252,6 +257,13 @@ bool TreeMap::StringToTreeMap(const std::string& line, TreeMap* map,
     while (pos < text.size() && !IsBlank(text[pos])) ++pos;
     const std::string key = text.substr(key_begin, pos - key_begin);
     if (key.empty() || key[0] == '#') return true;
+
+    if (static_cast<size_t>(std::count(key.begin(), key.end(), '.')) >=
+        kMaxKeyLevels) {
+      TAVO_ERROR("TreeMap key has more than %zu levels: \"%.64s...\"",
+                 kMaxKeyLevels, key.c_str());
+      return false;
+    }
 
     const size_t semicolon = FindDefinitionEnd(text, pos);
     if (semicolon == std::string::npos) {

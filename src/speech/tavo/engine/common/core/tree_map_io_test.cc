@@ -185,6 +185,22 @@ TEST(TreeMapLoadTest, Lines) {
   EXPECT_FALSE(map.contains("d"));
 }
 
+TEST(TreeMapLoadTest, KeysNestAtMostSixtyFourLevels) {
+  std::string deep = "a";
+  for (int i = 1; i < 64; ++i) deep += ".a";
+  TreeMap map;
+  LogCapture log;
+  EXPECT_TRUE(TreeMap::StringToTreeMap(deep + " 1 ;", &map, nullptr));
+  EXPECT_TRUE(map.dot_contains(deep));
+  // One level more, or a damaged file's hundred thousand, is refused.
+  EXPECT_FALSE(TreeMap::StringToTreeMap(deep + ".a 1 ;", &map, nullptr));
+  std::string huge = "b";
+  for (int i = 0; i < 100000; ++i) huge += ".b";
+  EXPECT_FALSE(TreeMap::StringToTreeMap(huge + " 1 ;", &map, nullptr));
+  EXPECT_FALSE(map.contains("b"));
+  ASSERT_EQ(log.lines().size(), 2u);
+}
+
 TEST(TreeMapLoadTest, ReferencesResolveAtTheEnd) {
   const struct {
     const char* name;
