@@ -13,8 +13,10 @@
 //   @wait [TEXT]                waits for the next reply or event, or for one
 //                               that is TEXT or starts with "TEXT:"
 //   @wait_end [ID]              waits for "end:ID" (ID: the latest "speak")
-//   @timeout SECONDS            time allowed to each later wait (default 30)
-//   @sleep MILLISECONDS         lets the module run for a while
+//   @timeout SECONDS            time allowed to each later wait (default 30,
+//                               at most a day)
+//   @sleep MILLISECONDS         lets the module run for a while (at most a
+//                               day)
 //   anything else               a page command ("startService", "speak:...")
 // A wait that times out, or that gets "error" while it waits for something
 // else, ends the script.
@@ -54,6 +56,10 @@
 #include "speech/tavo/brivo_norix/page_message.h"
 
 namespace {
+
+// The longest wait or sleep a script may ask for (a day): longer ones would
+// overflow the clock's arithmetic.
+constexpr double kMaxScriptSeconds = 86400;
 
 struct Options {
   std::string cache_dir;
@@ -254,14 +260,15 @@ bool RunScript(std::istream& script, Driver* driver, FILE* out) {
     } else if (directive == "@timeout") {
       double seconds;
       if (!speech_tavo_brivo_norix::ParseFiniteDouble(arg, &seconds) ||
-          seconds <= 0) {
+          seconds <= 0 || seconds > kMaxScriptSeconds) {
         fprintf(out, "# bad time-out '%s'\n", arg.c_str());
         return false;
       }
       timeout_seconds = seconds;
     } else if (directive == "@sleep") {
       int64_t ms;
-      if (!speech_tavo_brivo_norix::ParseInt64(arg, &ms) || ms < 0) {
+      if (!speech_tavo_brivo_norix::ParseInt64(arg, &ms) || ms < 0 ||
+          ms > static_cast<int64_t>(kMaxScriptSeconds * 1000)) {
         fprintf(out, "# bad sleep '%s'\n", arg.c_str());
         return false;
       }
@@ -314,7 +321,12 @@ int main(int argc, char** argv) {
   }
   if (options.quiet) {
     const int visible = dup(options.raw ? STDERR_FILENO : STDOUT_FILENO);
-    out = fdopen(visible, "w");
+    FILE* visible_out = visible >= 0 ? fdopen(visible, "w") : nullptr;
+    if (visible_out == nullptr) {
+      fprintf(stderr, "cannot keep the output visible with --quiet\n");
+      return 1;
+    }
+    out = visible_out;
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) {
       dup2(null_fd, STDOUT_FILENO);

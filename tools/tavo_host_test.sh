@@ -84,6 +84,11 @@ printf '@timeout 0.2\n@wait idle\n' >"$work/timeout.page"
 "$host" --quiet --cache "$work/cache" "$work/timeout.page" >"$work/timeout.out" 2>&1
 [ $? -eq 1 ] || fail "a wait that timed out did not fail"
 expect_line "$work/timeout.out" '# no "idle" within 0.2 seconds'
+for directive in '@timeout 1e308' '@timeout nan' '@sleep 9223372036854775807'; do
+  printf '%s\n' "$directive" >"$work/huge.page"
+  "$host" --quiet --cache "$work/cache" "$work/huge.page" >"$work/huge.out" 2>&1
+  [ $? -eq 1 ] || fail "'$directive' was accepted"
+done
 printf '@frobnicate\n' >"$work/bad.page"
 "$host" --quiet --cache "$work/cache" "$work/bad.page" >/dev/null 2>&1
 [ $? -eq 1 ] || fail "an unknown directive was accepted"

@@ -1,5 +1,6 @@
 #include "speech/tavo/brivo_norix/norix_tts_instance.h"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -14,6 +15,21 @@ using speech_client_synthesis_service::ServiceStatus;
 using speech_client_synthesis_service::TtsService;
 using speech_client_synthesis_service::Utterance;
 using speech_client_synthesis_service::UtteranceSettings;
+
+namespace {
+
+// Narrows a finite page number to single precision. A value beyond the float
+// range (the page may send 1e308) has no float of its own, and converting it
+// is undefined; it becomes an infinity of its sign, which the service
+// refuses like any other value outside 0 to 1.
+float NarrowToFloat(double value) {
+  const double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace
 
 qx::Instance* NorixTtsModule::CreateInstance(QX_Instance instance) {
   return new NorixTtsInstance(instance, this);
@@ -162,9 +178,9 @@ void NorixTtsInstance::Speak(const Args& args) {
   settings->timepoint_listener = callback.get();
   settings->completion = std::move(callback);
   settings->reserved = 0;
-  settings->rate = static_cast<float>(rate * 0.5);
-  settings->pitch = static_cast<float>(pitch * 0.25 + 0.25);
-  settings->volume = static_cast<float>(volume);
+  settings->rate = NarrowToFloat(rate * 0.5);
+  settings->pitch = NarrowToFloat(pitch * 0.25 + 0.25);
+  settings->volume = NarrowToFloat(volume);
   std::unique_ptr<Utterance> utterance(new Utterance);
   utterance->text = text;
   utterance->voice_index = 0;

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "speech/client/synthesis_service/testing/tone_engine.h"
 #include "speech/tavo/brivo_norix/engine_factory.h"
 #include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
+#include "speech/tavo/brivo_norix/page_message.h"
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
 
@@ -483,6 +488,260 @@ TEST_F(NorixTtsInstanceTest, StopDropsTheQueue) {
   EXPECT_EQ(engine_->synthesize_calls, 1);
   EXPECT_THAT(all_, Not(::testing::Contains("end:2")));
   EXPECT_THAT(Send("closeAudioChannel"), ElementsAre());
+}
+
+// Seeded random and hostile page messages: known and unknown commands with
+// any argument count, empty, huge and escaped fields, numbers that are not
+// numbers or are out of every range, interleaved starts, speaks, stops and
+// deletions, and cached copies that are cut, emptied or replaced between
+// messages. Every message that is owed an answer gets one from the
+// documented set, nothing else is said but events, nothing hangs, and the
+// instance can be destroyed in the middle of it all.
+TEST_F(NorixTtsInstanceTest, SurvivesRandomAndHostileMessages) {
+  const std::vector<File> files = VoiceFiles();
+  for (const File& file : files) source_.Write("src/" + file.path, file.bytes);
+  std::mt19937 rng(20261212);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const std::string huge(70000, 'x');
+  const std::vector<std::string> numbers = {"",
+                                            "0",
+                                            "-0",
+                                            "1",
+                                            "0.5",
+                                            "2",
+                                            "-1",
+                                            "nan",
+                                            "NaN",
+                                            "-nan",
+                                            "inf",
+                                            "-inf",
+                                            "infinity",
+                                            "1e308",
+                                            "-1e308",
+                                            "1e-320",
+                                            "64",
+                                            "63",
+                                            "65535",
+                                            "65536",
+                                            "2147483647",
+                                            "2147483648",
+                                            "-2147483649",
+                                            "9223372036854775807",
+                                            "9223372036854775808",
+                                            "-9223372036854775809",
+                                            "99999999999999999999999",
+                                            "1073741824",
+                                            "1073741825",
+                                            "0x10",
+                                            " 1",
+                                            "1 ",
+                                            "+1",
+                                            "1.5",
+                                            "abc"};
+  std::vector<std::string> fields = {
+      "",     "\\:",  "a\\",  "\\\\", "x\\:y",       "\xff\xfe",  "\xc3",
+      "../x", "/abs", "a//b", ".",    "src/nothing", Md5Hex("x"), "ABCDEF"};
+  for (const File& file : files) {
+    fields.push_back(file.path);
+    fields.push_back("src/" + file.path);
+    fields.push_back(Md5Hex(file.bytes));
+  }
+  const char* const kCommands[] = {"startService",
+                                   "speak",
+                                   "stop",
+                                   "status",
+                                   "stopService",
+                                   "addDataFile",
+                                   "removeDataFile",
+                                   "addMemoryFile",
+                                   "setProjectFileAndPrefix",
+                                   "closeAudioChannel",
+                                   "noSuchCommand",
+                                   "SPEAK"};
+  const char* const kTexts[] = {"100",   "2000",    "hello",   "",
+                                "0",     "-5",      "1000000", "\xc3\x28",
+                                "a\\:b", "7:-32768"};
+  auto any_field = [&]() -> std::string {
+    switch (pick(3)) {
+      case 0:
+        return numbers[pick(numbers.size())];
+      case 1:
+        return fields[pick(fields.size())];
+      default:
+        return pick(40) == 0 ? huge : std::to_string(rng() % 3000);
+    }
+  };
+  auto any_number = [&]() -> std::string {
+    return pick(3) == 0 ? numbers[pick(numbers.size())] : "1";
+  };
+  auto make_message = [&]() -> std::string {
+    switch (pick(12)) {
+      case 0:
+      case 1: {  // Any command, any fields.
+        std::string text = kCommands[pick(12)];
+        const size_t count = pick(8);
+        for (size_t i = 0; i < count; ++i) text += ":" + any_field();
+        return text;
+      }
+      case 2: {  // Bytes.
+        std::string text;
+        const size_t length = pick(40);
+        for (size_t i = 0; i < length; ++i) {
+          const char kBytes[] = ":\\a0\xff\n ";
+          text += kBytes[pick(sizeof(kBytes) - 1)];
+        }
+        return text;
+      }
+      case 3:
+      case 4: {  // One of the voice files, often spoiled.
+        const File& file = files[pick(files.size())];
+        std::string size = std::to_string(file.bytes.size());
+        std::string md5 = Md5Hex(file.bytes);
+        switch (pick(6)) {
+          case 0:
+            size = numbers[pick(numbers.size())];
+            break;
+          case 1:
+            size = std::to_string(file.bytes.size() / 2);
+            break;
+          case 2:
+            md5 = Md5Hex(file.bytes + "x");
+            break;
+        }
+        return std::string(pick(2) == 0 ? "addDataFile" : "addMemoryFile") +
+               ":src/" + file.path + ":" + file.path + ":" + md5 + ":" + size;
+      }
+      case 5:
+      case 6:  // Speak with any numbers.
+        return "speak:" + any_number() + ":" + any_number() + ":" +
+               any_number() + ":" +
+               (pick(4) == 0 ? numbers[pick(numbers.size())]
+                             : std::to_string(pick(100))) +
+               ":" + kTexts[pick(10)] + ":" + kTexts[pick(10)];
+      case 7:
+        return pick(3) == 0 ? "startService:" + any_field() : "startService";
+      case 8:
+        return "removeDataFile:" + files[pick(files.size())].path;
+      case 9:
+        return pick(2) == 0 ? "setProjectFileAndPrefix:en/voice.project:en"
+                            : "status";
+      default: {
+        const char* const kPlain[] = {"stop", "stopService",
+                                      "closeAudioChannel", "status"};
+        return kPlain[pick(4)];
+      }
+    }
+  };
+  // Spoils a cached copy between messages.
+  auto spoil_cache = [&]() {
+    const File& file = files[pick(3)];
+    if (!cache_.Exists(file.path)) return;
+    switch (pick(4)) {
+      case 0:
+        cache_.Write(file.path, file.bytes.substr(0, file.bytes.size() / 2));
+        break;
+      case 1:
+        cache_.Write(file.path, "");
+        break;
+      case 2:
+        cache_.Write(file.path, Bytes(file.bytes.size(), 99));
+        break;
+      default:
+        cache_.Write(file.path, file.bytes + file.bytes);
+        break;
+    }
+  };
+
+  const std::set<std::string> kStartReplies = {"loading", "idle", "error"};
+  const std::set<std::string> kSpeakReplies = {"busy", "error"};
+  const std::set<std::string> kStatusReplies = {"idle", "busy", "error"};
+  const std::set<std::string> kFinalReplies = {"idle", "error"};
+  const std::set<std::string> kErrorOnly = {"error"};
+  std::map<std::string, int> seen;  // replies and event kinds over all rounds
+  for (int round = 0; round < 4; ++round) {
+    // The first round starts from nothing; the others from a running
+    // service.
+    if (round > 0) LoadAndStart(files);
+    bool loading_open = false;  // a "loading" waits for its final answer
+    for (int step = 0; step < 200; ++step) {
+      if (pick(8) == 0) spoil_cache();
+      const std::string text = make_message();
+      const PageMessage parsed = SplitPageMessage(text);
+      const std::string& command = parsed.command;
+      const size_t queued = plugin()->loader()->files().size();
+      host_->SendMessageToInstance(instance_, qx::Var(text));
+      std::vector<std::string> replies;
+      const bool settled = host_->RunUntil(
+          [&] {
+            for (const std::string& message : Replies()) {
+              ++seen[message.substr(0, message.find(':'))];
+              if (IsEvent(message)) continue;
+              replies.push_back(message);
+            }
+            return host_->main_loop()->pending_tasks() == 0;
+          },
+          5000);
+      const std::string where = "round " + std::to_string(round) + " step " +
+                                std::to_string(step) + ": " +
+                                text.substr(0, 200);
+      ASSERT_TRUE(settled) << where;
+      // What this message is owed itself.
+      const std::set<std::string>* own = nullptr;
+      if (command == "startService") {
+        own = &kStartReplies;
+      } else if (command == "speak") {
+        own = &kSpeakReplies;
+      } else if (command == "status") {
+        own = &kStatusReplies;
+      } else if (command == "addDataFile" || command == "addMemoryFile" ||
+                 command == "removeDataFile") {
+        if (plugin()->loader()->files().size() == queued) own = &kErrorOnly;
+      } else if (command == "setProjectFileAndPrefix") {
+        if (parsed.args.size() != 2) own = &kErrorOnly;
+      } else if (command != "stop" && command != "stopService" &&
+                 command != "closeAudioChannel") {
+        own = &kErrorOnly;
+      }
+      size_t first_final = 0;
+      bool opened = false;
+      if (own != nullptr) {
+        ASSERT_FALSE(replies.empty()) << where;
+        EXPECT_EQ(own->count(replies[0]), 1u) << where << " got " << replies[0];
+        opened = command == "startService" && replies[0] == "loading";
+        first_final = 1;
+      }
+      // At most one more: the final answer of a start that was loading.
+      ASSERT_LE(replies.size(), first_final + (loading_open || opened ? 1 : 0))
+          << where;
+      if (replies.size() > first_final) {
+        EXPECT_EQ(kFinalReplies.count(replies[first_final]), 1u) << where;
+        loading_open = false;
+      } else if (opened) {
+        loading_open = true;
+      }
+    }
+    // Every event the page got has its form.
+    for (const std::string& message : all_) {
+      if (!IsEvent(message)) continue;
+      int id, value, percent;
+      float seconds;
+      char end;
+      const bool ok =
+          sscanf(message.c_str(), "end:%d%c", &id, &end) == 1 ||
+          sscanf(message.c_str(), "percent:%d%c", &percent, &end) == 1 ||
+          sscanf(message.c_str(), "event:%d:%f:%d%c", &id, &seconds, &value,
+                 &end) == 3;
+      EXPECT_TRUE(ok) << message;
+    }
+    all_.clear();
+    // Gone in the middle of whatever runs.
+    NewInstance();
+  }
+  // The messages reached every state: loading, speaking and its events.
+  EXPECT_GT(seen["percent"], 0);
+  EXPECT_GT(seen["busy"], 0);
+  EXPECT_GT(seen["end"], 0);
+  Utf8CaseConverterImpBrivoNorix::SetLowercaseMap("", "");
 }
 
 }  // namespace
