@@ -31,7 +31,7 @@ class BitBuilder {
 
 // A profiled array described by its profiles; Build lays it out by the
 // format's rules.
-struct ProfiledSpec {
+struct ProfiledLayout {
   int main_width[4];
   int lex_width[3];                              // 0: direct profile
   std::vector<uint64_t> lexicon[3];              // 2^main_width entries each
@@ -40,14 +40,14 @@ struct ProfiledSpec {
   std::vector<std::pair<int, uint64_t>> fields;  // (profile, field) per value
 };
 
-uint64_t ValueOf(const ProfiledSpec& s, int profile, uint64_t field) {
+uint64_t ValueOf(const ProfiledLayout& s, int profile, uint64_t field) {
   if (profile < 3) {
     return s.lex_width[profile] == 0 ? field : s.lexicon[profile][field];
   }
   return s.last_lexicon.empty() ? field : s.last_lexicon[field];
 }
 
-void Build(const ProfiledSpec& s, uint64_t header[2],
+void Build(const ProfiledLayout& s, uint64_t header[2],
            std::vector<uint64_t>* words) {
   BitBuilder b;
   int64_t lexicon_bits = 0;
@@ -229,7 +229,7 @@ TEST(ShrunkArrayReaderTest, UnprofiledLastLexiconOfUnevenRows) {
 // A profiled array with two lexicons, one direct profile and the last
 // lexicon, for each size of the last block.
 TEST(ShrunkArrayReaderTest, ProfiledLexiconsAndDirectFieldsForEveryLastBlock) {
-  ProfiledSpec s;
+  ProfiledLayout s;
   s.main_width[0] = 1;
   s.lex_width[0] = 5;
   s.lexicon[0] = {17, 31};
@@ -280,7 +280,7 @@ TEST(ShrunkArrayReaderTest, ProfiledLexiconsAndDirectFieldsForEveryLastBlock) {
 TEST(ShrunkArrayReaderTest, ProfiledZeroWidthProfilesTouchNoValueStream) {
   // Profile 0 is direct of width 0 (reads 0), profile 1 a one-entry lexicon,
   // profiles 2 and 3 direct of 64 bits.
-  ProfiledSpec s;
+  ProfiledLayout s;
   s.main_width[0] = 0;
   s.lex_width[0] = 0;
   s.main_width[1] = 0;
@@ -335,7 +335,7 @@ TEST(ShrunkArrayReaderDeathTest, WidthAbove64EndsTheProcessOnFirstRead) {
 }
 
 TEST(ShrunkArrayReaderTest, RebindSwitchesArraysAndClearsTheCursor) {
-  ProfiledSpec s;
+  ProfiledLayout s;
   s.main_width[0] = 2;
   s.main_width[1] = 4;
   s.main_width[2] = 6;
