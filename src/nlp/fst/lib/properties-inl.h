@@ -154,9 +154,10 @@ uint64_t TestProperties(const Fst<Arc>& fst, uint64_t mask, uint64_t* known) {
   return computed;
 }
 
+// Sets the acceptor, epsilon and weight bits that `arc` makes true (and
+// clears their opposites); shared by adding an arc and replacing one.
 template <class Arc>
-inline uint64_t AddArcProperties(uint64_t props, typename Arc::StateId s,
-                                 const Arc& arc, const Arc* prev_arc) {
+inline uint64_t ArcLabelAndWeightProperties(uint64_t props, const Arc& arc) {
   using Weight = typename Arc::Weight;
   if (arc.ilabel != arc.olabel) {
     props |= kNotAcceptor;
@@ -174,6 +175,17 @@ inline uint64_t AddArcProperties(uint64_t props, typename Arc::StateId s,
     props |= kOutputEpsilons;
     props &= ~kNoOutputEpsilons;
   }
+  if (arc.weight != Weight::Zero() && arc.weight != Weight::One()) {
+    props |= kWeighted;
+    props &= ~kUnweighted;
+  }
+  return props;
+}
+
+template <class Arc>
+inline uint64_t AddArcProperties(uint64_t props, typename Arc::StateId s,
+                                 const Arc& arc, const Arc* prev_arc) {
+  props = ArcLabelAndWeightProperties(props, arc);
   if (prev_arc != nullptr) {
     if (prev_arc->ilabel > arc.ilabel) {
       props |= kNotInputLabelSorted;
@@ -183,10 +195,6 @@ inline uint64_t AddArcProperties(uint64_t props, typename Arc::StateId s,
       props |= kNotOutputLabelSorted;
       props &= ~kOutputLabelSorted;
     }
-  }
-  if (arc.weight != Weight::Zero() && arc.weight != Weight::One()) {
-    props |= kWeighted;
-    props &= ~kUnweighted;
   }
   if (arc.nextstate <= s) {
     props |= kNotTopSorted;

@@ -203,26 +203,7 @@ void MutableArcIterator<VectorFst<A, S>>::SetValue(const A& arc) {
   state_->CountArc(old_arc, -1);
   old_arc = arc;
   state_->CountArc(arc, 1);
-  if (arc.ilabel != arc.olabel) {
-    props |= kNotAcceptor;
-    props &= ~kAcceptor;
-  }
-  if (arc.ilabel == 0) {
-    props |= kInputEpsilons;
-    props &= ~kNoInputEpsilons;
-    if (arc.olabel == 0) {
-      props |= kInputOutputEpsilons;
-      props &= ~kNoInputOutputEpsilons;
-    }
-  }
-  if (arc.olabel == 0) {
-    props |= kOutputEpsilons;
-    props &= ~kNoOutputEpsilons;
-  }
-  if (arc.weight != Weight::Zero() && arc.weight != Weight::One()) {
-    props |= kWeighted;
-    props &= ~kUnweighted;
-  }
+  props = ArcLabelAndWeightProperties(props, arc);
   *properties_ = props & kSetArcProperties;
 }
 
