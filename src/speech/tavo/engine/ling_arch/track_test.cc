@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/ling_arch/track.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
+#include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/common/core/temp_file_for_test.h"
 #include "speech/tavo/engine/testing/track_files.h"
 
 namespace speech {
@@ -168,6 +171,28 @@ TEST(TrackLoadTest, HeaderErrorsLeaveTheTrackUnchanged) {
     EXPECT_THAT(log, ElementsAre("4 " + c.line));
     ExpectSentinel(track);
   }
+}
+
+TEST(TrackLoadTest, EveryTruncationFailsCleanly) {
+  TrackFile file = ThreeByTwo();
+  file.voicing = {1, 0, 1};
+  const std::string bytes = file.Bytes();
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    Track track;
+    EXPECT_FALSE(LoadBytes(bytes.substr(0, size), &track)) << size;
+  }
+  Track track;
+  EXPECT_TRUE(LoadBytes(bytes, &track));
+}
+
+TEST(TrackLoadTest, ReadsFromAStdioFile) {
+  TempFile temp(ThreeByTwo().Bytes() + "trailing bytes are not read");
+  std::unique_ptr<SimpleFileResource> resource(
+      SimpleFileResource::Open(temp.path(), FileResource::kRead));
+  ASSERT_NE(resource, nullptr);
+  Track track;
+  ASSERT_TRUE(track.Load(resource.get()));
+  EXPECT_FLOAT_EQ(track.a(2, 1), 6.0f);
 }
 
 TEST(TrackLoadTest, LongHeaderTokensAreSkipped) {
