@@ -15,6 +15,10 @@ namespace dsp {
 namespace djbfft {
 namespace internal {
 
+// The butterflies must be inlined into the pass loops; without the hint the
+// compiler leaves them as calls and the transforms run several times slower.
+#define TAVO_DJBFFT_INLINE inline __attribute__((always_inline))
+
 template <typename T>
 constexpr T SqrtHalf() {
   return std::is_same<T, float>::value ? static_cast<T>(0.70710677f)
@@ -25,7 +29,8 @@ constexpr T SqrtHalf() {
 // the table of size 8n; the big reading takes the table of n-1 entries and
 // rebuilds the upper half by w_j = i conj(w_(2n-j)).
 template <typename T, typename Op>
-inline void ForEachTwiddle(const cmplx<T>* roots, unsigned n, bool big, Op op) {
+TAVO_DJBFFT_INLINE void ForEachTwiddle(const cmplx<T>* roots, unsigned n,
+                                       bool big, Op op) {
   op(0u, T(1), T(0));
   if (!big) {
     for (unsigned j = 1; j < 2 * n; ++j)
@@ -43,7 +48,7 @@ inline void ForEachTwiddle(const cmplx<T>* roots, unsigned n, bool big, Op op) {
 // The twiddles of an N-point pass: the tables from 16 points up, constants
 // below.
 template <typename T, unsigned N, typename Op>
-inline void TwiddlesFor(Op op) {
+TAVO_DJBFFT_INLINE void TwiddlesFor(Op op) {
   if constexpr (N == 4) {
     op(0u, T(1), T(0));
   } else if constexpr (N == 8) {
@@ -56,7 +61,8 @@ inline void TwiddlesFor(Op op) {
 
 // One forward butterfly at offset j of an array with quarter length q.
 template <typename T>
-inline void ForwardButterfly(cmplx<T>* a, unsigned q, unsigned j, T wr, T wi) {
+TAVO_DJBFFT_INLINE void ForwardButterfly(cmplx<T>* a, unsigned q, unsigned j,
+                                         T wr, T wi) {
   cmplx<T>* p0 = a + j;
   cmplx<T>* p1 = p0 + q;
   cmplx<T>* p2 = p1 + q;
@@ -78,7 +84,8 @@ inline void ForwardButterfly(cmplx<T>* a, unsigned q, unsigned j, T wr, T wi) {
 
 // The transpose of ForwardButterfly.
 template <typename T>
-inline void InverseButterfly(cmplx<T>* a, unsigned q, unsigned j, T wr, T wi) {
+TAVO_DJBFFT_INLINE void InverseButterfly(cmplx<T>* a, unsigned q, unsigned j,
+                                         T wr, T wi) {
   cmplx<T>* p0 = a + j;
   cmplx<T>* p1 = p0 + q;
   cmplx<T>* p2 = p1 + q;
@@ -102,7 +109,8 @@ inline void InverseButterfly(cmplx<T>* a, unsigned q, unsigned j, T wr, T wi) {
 
 // One real forward step at m of an array of 4q reals.
 template <typename T>
-inline void RealForwardStep(T* a, unsigned q, unsigned m, T wr, T wi) {
+TAVO_DJBFFT_INLINE void RealForwardStep(T* a, unsigned q, unsigned m, T wr,
+                                        T wi) {
   T* lo = a + 2 * m;
   T* hi = a + 2 * q + 2 * m;
   const T d0 = lo[0] - lo[1], d1 = hi[0] - hi[1];
@@ -114,7 +122,8 @@ inline void RealForwardStep(T* a, unsigned q, unsigned m, T wr, T wi) {
 
 // The transpose of RealForwardStep.
 template <typename T>
-inline void RealInverseStep(T* a, unsigned q, unsigned m, T wr, T wi) {
+TAVO_DJBFFT_INLINE void RealInverseStep(T* a, unsigned q, unsigned m, T wr,
+                                        T wi) {
   T* lo = a + 2 * m;
   T* hi = a + 2 * q + 2 * m;
   const T d0 = hi[0] * wr + hi[1] * wi;
