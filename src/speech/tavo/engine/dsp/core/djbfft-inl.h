@@ -60,87 +60,110 @@ TAVO_DJBFFT_INLINE void TwiddlesFor(Op op) {
 }
 
 // One forward butterfly at offset j of an array with quarter length q.
-template <typename T>
-TAVO_DJBFFT_INLINE void ForwardButterfly(cmplx<T>* a, unsigned q, unsigned j,
-                                         T wr, T wi) {
-  cmplx<T>* p0 = a + j;
-  cmplx<T>* p1 = p0 + q;
-  cmplx<T>* p2 = p1 + q;
-  cmplx<T>* p3 = p2 + q;
-  const T dr = p0->re - p2->re, di = p0->im - p2->im;
-  const T er = p1->re - p3->re, ei = p1->im - p3->im;
-  p0->re += p2->re;
-  p0->im += p2->im;
-  p1->re += p3->re;
-  p1->im += p3->im;
-  // u = d + i e, v = d - i e; u w and v conj(w).
-  const T ur = dr - ei, ui = di + er;
-  const T vr = dr + ei, vi = di - er;
-  p2->re = ur * wr - ui * wi;
-  p2->im = ur * wi + ui * wr;
-  p3->re = vr * wr + vi * wi;
-  p3->im = vi * wr - vr * wi;
-}
+struct ForwardButterfly {
+  template <typename T>
+  static TAVO_DJBFFT_INLINE void Apply(cmplx<T>* a, unsigned q, unsigned j,
+                                       T wr, T wi) {
+    cmplx<T>* p0 = a + j;
+    cmplx<T>* p1 = p0 + q;
+    cmplx<T>* p2 = p1 + q;
+    cmplx<T>* p3 = p2 + q;
+    const T dr = p0->re - p2->re, di = p0->im - p2->im;
+    const T er = p1->re - p3->re, ei = p1->im - p3->im;
+    p0->re += p2->re;
+    p0->im += p2->im;
+    p1->re += p3->re;
+    p1->im += p3->im;
+    // u = d + i e, v = d - i e; u w and v conj(w).
+    const T ur = dr - ei, ui = di + er;
+    const T vr = dr + ei, vi = di - er;
+    p2->re = ur * wr - ui * wi;
+    p2->im = ur * wi + ui * wr;
+    p3->re = vr * wr + vi * wi;
+    p3->im = vi * wr - vr * wi;
+  }
+};
 
 // The transpose of ForwardButterfly.
-template <typename T>
-TAVO_DJBFFT_INLINE void InverseButterfly(cmplx<T>* a, unsigned q, unsigned j,
-                                         T wr, T wi) {
-  cmplx<T>* p0 = a + j;
-  cmplx<T>* p1 = p0 + q;
-  cmplx<T>* p2 = p1 + q;
-  cmplx<T>* p3 = p2 + q;
-  // u = a2 conj(w), v = a3 w.
-  const T ur = p2->re * wr + p2->im * wi, ui = p2->im * wr - p2->re * wi;
-  const T vr = p3->re * wr - p3->im * wi, vi = p3->re * wi + p3->im * wr;
-  const T sr = ur + vr, si = ui + vi;
-  const T tr = ur - vr, ti = ui - vi;
-  const T a0r = p0->re, a0i = p0->im, a1r = p1->re, a1i = p1->im;
-  p0->re = a0r + sr;
-  p0->im = a0i + si;
-  p2->re = a0r - sr;
-  p2->im = a0i - si;
-  // a1 - i t and a1 + i t.
-  p1->re = a1r + ti;
-  p1->im = a1i - tr;
-  p3->re = a1r - ti;
-  p3->im = a1i + tr;
-}
+struct InverseButterfly {
+  template <typename T>
+  static TAVO_DJBFFT_INLINE void Apply(cmplx<T>* a, unsigned q, unsigned j,
+                                       T wr, T wi) {
+    cmplx<T>* p0 = a + j;
+    cmplx<T>* p1 = p0 + q;
+    cmplx<T>* p2 = p1 + q;
+    cmplx<T>* p3 = p2 + q;
+    // u = a2 conj(w), v = a3 w.
+    const T ur = p2->re * wr + p2->im * wi, ui = p2->im * wr - p2->re * wi;
+    const T vr = p3->re * wr - p3->im * wi, vi = p3->re * wi + p3->im * wr;
+    const T sr = ur + vr, si = ui + vi;
+    const T tr = ur - vr, ti = ui - vi;
+    const T a0r = p0->re, a0i = p0->im, a1r = p1->re, a1i = p1->im;
+    p0->re = a0r + sr;
+    p0->im = a0i + si;
+    p2->re = a0r - sr;
+    p2->im = a0i - si;
+    // a1 - i t and a1 + i t.
+    p1->re = a1r + ti;
+    p1->im = a1i - tr;
+    p3->re = a1r - ti;
+    p3->im = a1i + tr;
+  }
+};
 
 // One real forward step at m of an array of 4q reals.
-template <typename T>
-TAVO_DJBFFT_INLINE void RealForwardStep(T* a, unsigned q, unsigned m, T wr,
-                                        T wi) {
-  T* lo = a + 2 * m;
-  T* hi = a + 2 * q + 2 * m;
-  const T d0 = lo[0] - lo[1], d1 = hi[0] - hi[1];
-  lo[0] += lo[1];
-  lo[1] = hi[0] + hi[1];
-  hi[0] = d0 * wr - d1 * wi;
-  hi[1] = d0 * wi + d1 * wr;
-}
+struct RealForwardStep {
+  template <typename T>
+  static TAVO_DJBFFT_INLINE void Apply(T* a, unsigned q, unsigned m, T wr,
+                                       T wi) {
+    T* lo = a + 2 * m;
+    T* hi = a + 2 * q + 2 * m;
+    const T d0 = lo[0] - lo[1], d1 = hi[0] - hi[1];
+    lo[0] += lo[1];
+    lo[1] = hi[0] + hi[1];
+    hi[0] = d0 * wr - d1 * wi;
+    hi[1] = d0 * wi + d1 * wr;
+  }
+};
 
 // The transpose of RealForwardStep.
-template <typename T>
-TAVO_DJBFFT_INLINE void RealInverseStep(T* a, unsigned q, unsigned m, T wr,
-                                        T wi) {
-  T* lo = a + 2 * m;
-  T* hi = a + 2 * q + 2 * m;
-  const T d0 = hi[0] * wr + hi[1] * wi;
-  const T d1 = hi[1] * wr - hi[0] * wi;
-  const T e0 = lo[0], e1 = lo[1];
-  lo[0] = e0 + d0;
-  lo[1] = e0 - d0;
-  hi[0] = e1 + d1;
-  hi[1] = e1 - d1;
+struct RealInverseStep {
+  template <typename T>
+  static TAVO_DJBFFT_INLINE void Apply(T* a, unsigned q, unsigned m, T wr,
+                                       T wi) {
+    T* lo = a + 2 * m;
+    T* hi = a + 2 * q + 2 * m;
+    const T d0 = hi[0] * wr + hi[1] * wi;
+    const T d1 = hi[1] * wr - hi[0] * wi;
+    const T e0 = lo[0], e1 = lo[1];
+    lo[0] = e0 + d0;
+    lo[1] = e0 - d0;
+    hi[0] = e1 + d1;
+    hi[1] = e1 - d1;
+  }
+};
+
+// One pass of Step over 8n points with the table of size 8n.
+template <typename Step, typename T, typename D>
+TAVO_DJBFFT_INLINE void Pass(D* data, const cmplx<T>* roots, unsigned n,
+                             bool big) {
+  ForEachTwiddle<T>(roots, n, big, [data, n](unsigned j, T wr, T wi) {
+    Step::Apply(data, 2 * n, j, wr, wi);
+  });
+}
+
+// One pass of Step over N points with the twiddles of that size.
+template <typename Step, typename T, unsigned N, typename D>
+TAVO_DJBFFT_INLINE void PassFor(D* data) {
+  TwiddlesFor<T, N>(
+      [data](unsigned j, T wr, T wi) { Step::Apply(data, N / 4, j, wr, wi); });
 }
 
 // Transforms of N points composed at compile time.
 template <typename T, unsigned N>
 struct SplitRadix {
   static void Forward(cmplx<T>* a) {
-    TwiddlesFor<T, N>(
-        [a](unsigned j, T wr, T wi) { ForwardButterfly(a, N / 4, j, wr, wi); });
+    PassFor<ForwardButterfly, T, N>(a);
     SplitRadix<T, N / 4>::Forward(a + N / 2);
     SplitRadix<T, N / 4>::Forward(a + 3 * N / 4);
     SplitRadix<T, N / 2>::Forward(a);
@@ -149,20 +172,17 @@ struct SplitRadix {
     SplitRadix<T, N / 2>::Inverse(a);
     SplitRadix<T, N / 4>::Inverse(a + N / 2);
     SplitRadix<T, N / 4>::Inverse(a + 3 * N / 4);
-    TwiddlesFor<T, N>(
-        [a](unsigned j, T wr, T wi) { InverseButterfly(a, N / 4, j, wr, wi); });
+    PassFor<InverseButterfly, T, N>(a);
   }
   static void RealForward(T* a) {
-    TwiddlesFor<T, N>(
-        [a](unsigned m, T wr, T wi) { RealForwardStep(a, N / 4, m, wr, wi); });
+    PassFor<RealForwardStep, T, N>(a);
     SplitRadix<T, N / 2>::RealForward(a);
     SplitRadix<T, N / 4>::Forward(reinterpret_cast<cmplx<T>*>(a + N / 2));
   }
   static void RealInverse(T* a) {
     SplitRadix<T, N / 4>::Inverse(reinterpret_cast<cmplx<T>*>(a + N / 2));
     SplitRadix<T, N / 2>::RealInverse(a);
-    TwiddlesFor<T, N>(
-        [a](unsigned m, T wr, T wi) { RealInverseStep(a, N / 4, m, wr, wi); });
+    PassFor<RealInverseStep, T, N>(a);
   }
 };
 
@@ -275,66 +295,42 @@ void DJBFFT<T, N>::InvFFT(T* data) {
 
 template <typename T>
 void fftc4_pass_(cmplx<T>* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, false, [data, n](unsigned j, T wr, T wi) {
-        internal::ForwardButterfly(data, 2 * n, j, wr, wi);
-      });
+  internal::Pass<internal::ForwardButterfly, T>(data, roots, n, false);
 }
 
 template <typename T>
 void fftc4_passbig_(cmplx<T>* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, true, [data, n](unsigned j, T wr, T wi) {
-        internal::ForwardButterfly(data, 2 * n, j, wr, wi);
-      });
+  internal::Pass<internal::ForwardButterfly, T>(data, roots, n, true);
 }
 
 template <typename T>
 void fftc4_unpass_(cmplx<T>* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, false, [data, n](unsigned j, T wr, T wi) {
-        internal::InverseButterfly(data, 2 * n, j, wr, wi);
-      });
+  internal::Pass<internal::InverseButterfly, T>(data, roots, n, false);
 }
 
 template <typename T>
 void fftc4_unpassbig_(cmplx<T>* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, true, [data, n](unsigned j, T wr, T wi) {
-        internal::InverseButterfly(data, 2 * n, j, wr, wi);
-      });
+  internal::Pass<internal::InverseButterfly, T>(data, roots, n, true);
 }
 
 template <typename T>
 void fftr4_pass_(T* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, false, [data, n](unsigned m, T wr, T wi) {
-        internal::RealForwardStep(data, 2 * n, m, wr, wi);
-      });
+  internal::Pass<internal::RealForwardStep, T>(data, roots, n, false);
 }
 
 template <typename T>
 void fftr4_passbig_(T* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, true, [data, n](unsigned m, T wr, T wi) {
-        internal::RealForwardStep(data, 2 * n, m, wr, wi);
-      });
+  internal::Pass<internal::RealForwardStep, T>(data, roots, n, true);
 }
 
 template <typename T>
 void fftr4_unpass_(T* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, false, [data, n](unsigned m, T wr, T wi) {
-        internal::RealInverseStep(data, 2 * n, m, wr, wi);
-      });
+  internal::Pass<internal::RealInverseStep, T>(data, roots, n, false);
 }
 
 template <typename T>
 void fftr4_unpassbig_(T* data, const cmplx<T>* roots, unsigned n) {
-  internal::ForEachTwiddle<T>(
-      roots, n, true, [data, n](unsigned m, T wr, T wi) {
-        internal::RealInverseStep(data, 2 * n, m, wr, wi);
-      });
+  internal::Pass<internal::RealInverseStep, T>(data, roots, n, true);
 }
 
 template <typename T>
