@@ -18,6 +18,23 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
+// A transform run by a static initializer, before main: the tables must
+// already hold their values then.
+float SpectrumPeakBeforeMain() {
+  cmplx<float> in[16], out[16];
+  for (int j = 0; j < 16; ++j) {
+    in[j] = {static_cast<float>(std::cos(2 * M_PI * 5 * j / 16)),
+             static_cast<float>(std::sin(2 * M_PI * 5 * j / 16))};
+  }
+  FFT(in, 16, out);
+  return out[5].re;
+}
+const float kPeakBeforeMain = SpectrumPeakBeforeMain();
+
+TEST(FftTablesTest, UsableBeforeMain) {
+  EXPECT_NEAR(kPeakBeforeMain, 16, 1e-5);
+}
+
 std::vector<int> Table(const int32_t* table, unsigned size) {
   return std::vector<int>(table, table + size);
 }
