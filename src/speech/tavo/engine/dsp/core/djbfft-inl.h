@@ -55,6 +55,8 @@ TAVO_DJBFFT_INLINE void TwiddlesFor(Op op) {
     op(0u, T(1), T(0));
     op(1u, SqrtHalf<T>(), SqrtHalf<T>());
   } else {
+    static_assert(std::is_same<T, float>::value || N <= 512,
+                  "double twiddle tables go up to 512 points");
     ForEachTwiddle<T>(RootTable<T>(N), N / 8, N >= 1024, op);
   }
 }

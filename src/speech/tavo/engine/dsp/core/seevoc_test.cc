@@ -106,6 +106,8 @@ TEST(SeevocTest, BadFrameRangesWriteNothing) {
 TEST(SeevocTest, FramesWithoutUsableHarmonicsFail) {
   const std::vector<float> voiced = Harmonics(500);
   const std::vector<float> silent(500, 0.0f);
+  std::vector<float> broken = voiced;
+  broken[200] = std::numeric_limits<float>::quiet_NaN();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -114,13 +116,17 @@ TEST(SeevocTest, FramesWithoutUsableHarmonicsFail) {
   };
   const Case cases[] = {
       {&silent, 80, kRate},   // c = 0/0, a log spectrum of -inf.
+      {&broken, 80, kRate},   // A NaN sample: a NaN spectrum.
       {&voiced, 0, kRate},    // Infinite F0.
       {&voiced, -80, kRate},  // Negative F0.
-      {&voiced, nan, kRate}, {&voiced, inf, kRate},  {&voiced, 80, 0},
-      {&voiced, 80, nan},    {&voiced, 2000, kRate},  // F0 of 8 Hz, below the
-                                                      // bin width.
-      {&voiced, 40, kRate},  // F0 400 Hz: the walk finds every 200 Hz
-                             // harmonic, too many for 20 expected.
+      {&voiced, nan, kRate},
+      {&voiced, inf, kRate},
+      {&voiced, 80, 0},
+      {&voiced, 80, nan},
+      {&voiced, 2000, kRate},  // F0 of 8 Hz, below the
+                               // bin width.
+      {&voiced, 40, kRate},    // F0 400 Hz: the walk finds every 200 Hz
+                               // harmonic, too many for 20 expected.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.period << " " << c.rate);
