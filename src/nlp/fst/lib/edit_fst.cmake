@@ -3,3 +3,6 @@
 tavo_test(nlp_fst_edit_test
   SRCS edit_fst_test.cc edit_fst_file_test.cc fst_test_util.cc
   DEPS nlp_fst_register)
+tavo_test(nlp_fst_register_census_test
+  SRCS register_census_test.cc
+  DEPS nlp_fst_register)
