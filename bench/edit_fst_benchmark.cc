@@ -11,6 +11,7 @@
 #include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/vector_fst.h"
+#include "random_fst.h"
 
 namespace nlp_fst {
 namespace {
@@ -22,25 +23,10 @@ constexpr int kArcsPerState = 10;
 constexpr StateId kEditEvery = 100;  // 1 % of the states.
 constexpr int kRounds = 10;
 
-// A fixed pseudo-random FST: each state has kArcsPerState arcs to states a
-// little ahead of it.
 const VectorFst<StdArc>& Wrapped() {
   static const VectorFst<StdArc>* fst = [] {
     auto* f = new VectorFst<StdArc>;
-    f->ReserveStates(kStates);
-    for (StateId s = 0; s < kStates; ++s) f->AddState();
-    f->SetStart(0);
-    uint32_t x = 12345;
-    for (StateId s = 0; s < kStates; ++s) {
-      f->ReserveArcs(s, kArcsPerState);
-      for (int i = 0; i < kArcsPerState; ++i) {
-        x = x * 1664525u + 1013904223u;
-        const int label = 1 + static_cast<int>(x >> 26) % 50;
-        const StateId next = (s + 1 + static_cast<StateId>(x >> 28)) % kStates;
-        f->AddArc(s, StdArc(label, label, static_cast<float>(x >> 29), next));
-      }
-    }
-    f->SetFinal(kStates - 1, TropicalWeight::One());
+    bench::BuildRandomFst(f, kStates, kArcsPerState, true);
     return f;
   }();
   return *fst;

@@ -88,34 +88,8 @@ typename A::Weight EditFstData<A, W, M>::Final(StateId s,
                                                const W* wrapped) const {
   const auto final_it = final_weight_edits_.find(s);
   if (final_it != final_weight_edits_.end()) return final_it->second;
-  const StateId internal_id = InternalId(s);
-  return internal_id == kNoStateId ? wrapped->Final(s)
-                                   : edited_states_.Final(internal_id);
-}
-
-template <class A, class W, class M>
-size_t EditFstData<A, W, M>::NumArcs(StateId s, const W* wrapped) const {
-  const StateId internal_id = InternalId(s);
-  return internal_id == kNoStateId ? wrapped->NumArcs(s)
-                                   : edited_states_.NumArcs(internal_id);
-}
-
-template <class A, class W, class M>
-size_t EditFstData<A, W, M>::NumInputEpsilons(StateId s,
-                                              const W* wrapped) const {
-  const StateId internal_id = InternalId(s);
-  return internal_id == kNoStateId
-             ? wrapped->NumInputEpsilons(s)
-             : edited_states_.NumInputEpsilons(internal_id);
-}
-
-template <class A, class W, class M>
-size_t EditFstData<A, W, M>::NumOutputEpsilons(StateId s,
-                                               const W* wrapped) const {
-  const StateId internal_id = InternalId(s);
-  return internal_id == kNoStateId
-             ? wrapped->NumOutputEpsilons(s)
-             : edited_states_.NumOutputEpsilons(internal_id);
+  return ReadState(s, wrapped,
+                   [](const auto& fst, StateId t) { return fst.Final(t); });
 }
 
 template <class A, class W, class M>

@@ -63,9 +63,20 @@ class EditFstData {
   // The start state set on the edit FST, or kNoStateId.
   StateId Start() const { return edited_states_.Start(); }
   Weight Final(StateId s, const WrappedFstT* wrapped) const;
-  size_t NumArcs(StateId s, const WrappedFstT* wrapped) const;
-  size_t NumInputEpsilons(StateId s, const WrappedFstT* wrapped) const;
-  size_t NumOutputEpsilons(StateId s, const WrappedFstT* wrapped) const;
+  size_t NumArcs(StateId s, const WrappedFstT* wrapped) const {
+    return ReadState(s, wrapped,
+                     [](const auto& fst, StateId t) { return fst.NumArcs(t); });
+  }
+  size_t NumInputEpsilons(StateId s, const WrappedFstT* wrapped) const {
+    return ReadState(s, wrapped, [](const auto& fst, StateId t) {
+      return fst.NumInputEpsilons(t);
+    });
+  }
+  size_t NumOutputEpsilons(StateId s, const WrappedFstT* wrapped) const {
+    return ReadState(s, wrapped, [](const auto& fst, StateId t) {
+      return fst.NumOutputEpsilons(t);
+    });
+  }
   StateId NumNewStates() const { return new_state_count_; }
 
   void SetStart(StateId s) { edited_states_.SetStart(s); }
@@ -114,6 +125,14 @@ class EditFstData {
   }
 
  private:
+  // read(edited states, internal id) for an edited or new state s, else
+  // read(wrapped FST, s).
+  template <class Read>
+  auto ReadState(StateId s, const WrappedFstT* wrapped, Read read) const {
+    const StateId internal_id = InternalId(s);
+    return internal_id == kNoStateId ? read(*wrapped, s)
+                                     : read(edited_states_, internal_id);
+  }
   // The internal id of s, copying the wrapped state s (arcs and final
   // weight) on first use.
   StateId GetEditableInternalId(StateId s, const WrappedFstT* wrapped);

@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/binary_io.h"
+#include "nlp/fst/lib/compact_fst_test_util.h"
 #include "nlp/fst/lib/const_fst.h"
 #include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/fst_header.h"
@@ -29,14 +30,8 @@ using ::testing::internal::GetCapturedStderr;
 // 0 -1:1/0.5-> 1, 0 -2:2-> 2, 1 -3:3-> 2; start 0, state 2 final.
 template <class A>
 VectorFst<A> Wrapped() {
-  VectorFst<A> fst;
-  for (int i = 0; i < 3; ++i) fst.AddState();
-  fst.SetStart(0);
-  fst.AddArc(0, A(1, 1, 0.5F, 1));
-  fst.AddArc(0, A(2, 2, 0.0F, 2));
-  fst.AddArc(1, A(3, 3, 0.0F, 2));
-  fst.SetFinal(2, 0.0F);
-  return fst;
+  return compact_testing::MakeFst<A>(
+      3, 0, {{0, 1, 1, 0.5, 1}, {0, 2, 2, 0, 2}, {1, 3, 3, 0, 2}}, {{2, 0}});
 }
 
 template <class A>
