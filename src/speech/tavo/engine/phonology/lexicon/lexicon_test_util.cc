@@ -69,6 +69,36 @@ std::string CompressedBytes(const Lexicon& source,
   return SavedBytes(compressed);
 }
 
+namespace {
+
+template <typename T>
+std::string BlockBytes(const T& block) {
+  TempFile file("");
+  {
+    std::unique_ptr<SimpleFileResource> out(
+        SimpleFileResource::Open(file.path(), FileResource::kWrite));
+    EXPECT_TRUE(out != nullptr && block.Save(out.get()));
+  }
+  return file.Read();
+}
+
+}  // namespace
+
+std::string KeyValueBlock(
+    const std::vector<std::pair<std::string, unsigned int>>& pairs) {
+  MarisaKeyValueTrie<unsigned int> trie;
+  for (const auto& pair : pairs) trie.Add(pair.first, pair.second);
+  EXPECT_TRUE(trie.Build(MarisaDictionary::kDefaultCompression));
+  return BlockBytes(trie);
+}
+
+std::string DictionaryBlock(const std::vector<std::string>& keys) {
+  MarisaDictionary dictionary;
+  for (const std::string& key : keys) dictionary.Add(key);
+  EXPECT_TRUE(dictionary.Build(MarisaDictionary::kDefaultCompression));
+  return BlockBytes(dictionary);
+}
+
 MappedBytes::MappedBytes(const std::string& bytes)
     : words_(bytes.size() / sizeof(uint64_t) + 1) {
   memcpy(words_.data(), bytes.data(), bytes.size());

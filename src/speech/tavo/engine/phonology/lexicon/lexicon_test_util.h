@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "speech/tavo/engine/common/core/file_resource.h"
@@ -36,6 +37,11 @@ std::string CompressedBytes(const Lexicon& source,
 
 // What Save writes of a lexicon (through a scratch file).
 std::string SavedBytes(const Lexicon& lexicon);
+
+// A key-value trie block and a dictionary block built from the given keys.
+std::string KeyValueBlock(
+    const std::vector<std::pair<std::string, unsigned int>>& pairs);
+std::string DictionaryBlock(const std::vector<std::string>& keys);
 
 // Bytes held at the alignment a mapped file has (the start 16-byte aligned)
 // and served by an in-memory, memory-backed resource.

@@ -62,32 +62,6 @@ class Loaded {
   std::unique_ptr<Lexicon> lexicon_;
 };
 
-template <typename T>
-std::string BlockBytes(const T& block) {
-  TempFile file("");
-  {
-    std::unique_ptr<SimpleFileResource> out(
-        SimpleFileResource::Open(file.path(), FileResource::kWrite));
-    EXPECT_TRUE(block.Save(out.get()));
-  }
-  return file.Read();
-}
-
-std::string KeyValueBlock(
-    const std::vector<std::pair<std::string, unsigned int>>& pairs) {
-  MarisaKeyValueTrie<unsigned int> trie;
-  for (const auto& pair : pairs) trie.Add(pair.first, pair.second);
-  EXPECT_TRUE(trie.Build(MarisaDictionary::kDefaultCompression));
-  return BlockBytes(trie);
-}
-
-std::string DictionaryBlock(const std::vector<std::string>& keys) {
-  MarisaDictionary dictionary;
-  for (const std::string& key : keys) dictionary.Add(key);
-  EXPECT_TRUE(dictionary.Build(MarisaDictionary::kDefaultCompression));
-  return BlockBytes(dictionary);
-}
-
 class MarisaLexiconTest : public ::testing::Test {
  protected:
   void SetUp() override {
