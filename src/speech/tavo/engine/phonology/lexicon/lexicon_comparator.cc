@@ -34,14 +34,13 @@ bool CompareFirstProns(const Lexicon& self, const Lexicon& other,
           id.c_str());
       return false;
     }
-    for (size_t i = 0; i < mine.size(); ++i) {
-      if (mine[i] != theirs[i]) {
-        TAVO_ERROR(
-            "Test failed for word ID \"%s\": (this) \"%s\" != "
-            "(other) \"%s\"",
-            id.c_str(), mine[i].c_str(), theirs[i].c_str());
-        return false;
-      }
+    const size_t i = FirstDifference(mine, theirs);
+    if (i < mine.size()) {
+      TAVO_ERROR(
+          "Test failed for word ID \"%s\": (this) \"%s\" != "
+          "(other) \"%s\"",
+          id.c_str(), mine[i].c_str(), theirs[i].c_str());
+      return false;
     }
   }
   return true;
@@ -75,20 +74,26 @@ bool CompareSpellings(const Lexicon& self, const Lexicon& other) {
           static_cast<int>(b.size()));
       return false;
     }
-    for (size_t m = 0; m < a.size(); ++m) {
-      if (a[m] != b[m]) {
-        TAVO_ERROR(
-            "Word IDs number %d mismatch for spelling \"%s\": (this) "
-            "%s != (other) %s",
-            static_cast<int>(m), spelling.c_str(), a[m].c_str(), b[m].c_str());
-        return false;
-      }
+    const size_t m = FirstDifference(a, b);
+    if (m < a.size()) {
+      TAVO_ERROR(
+          "Word IDs number %d mismatch for spelling \"%s\": (this) "
+          "%s != (other) %s",
+          static_cast<int>(m), spelling.c_str(), a[m].c_str(), b[m].c_str());
+      return false;
     }
   }
   return true;
 }
 
 }  // namespace
+
+size_t FirstDifference(const std::vector<std::string>& a,
+                       const std::vector<std::string>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
 
 bool CompareLexicons(const Lexicon& self, const Lexicon& other) {
   if (self.type_ != Lexicon::kCombined && other.type_ != Lexicon::kCombined) {
@@ -105,12 +110,11 @@ bool CompareLexicons(const Lexicon& self, const Lexicon& other) {
         static_cast<int>(mine.size()), static_cast<int>(theirs.size()));
     return false;
   }
-  for (size_t i = 0; i < mine.size(); ++i) {
-    if (mine[i] != theirs[i]) {
-      TAVO_ERROR("Mismatch: (this) \"%s\" <--> (other) \"%s\"\n",
-                 mine[i].c_str(), theirs[i].c_str());
-      return false;
-    }
+  const size_t i = FirstDifference(mine, theirs);
+  if (i < mine.size()) {
+    TAVO_ERROR("Mismatch: (this) \"%s\" <--> (other) \"%s\"\n", mine[i].c_str(),
+               theirs[i].c_str());
+    return false;
   }
   if (!CompareFirstProns(self, other, mine)) return false;
   if (!ComparesSpellings(self.type_) || !ComparesSpellings(other.type_)) {

@@ -6,6 +6,7 @@
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
+#include "speech/tavo/engine/phonology/lexicon/lexicon_comparator.h"
 
 namespace speech {
 namespace tavo {
@@ -266,14 +267,13 @@ bool MarisaLexicon::CompareToOther(const Lexicon& other) const {
               static_cast<int>(pb.size()));
           return false;
         }
-        for (size_t i = 0; i < pa.size(); ++i) {
-          if (pa[i] != pb[i]) {
-            TAVO_ERROR(
-                "word ID \"%s\", variant %d: Mismatching phones "
-                "(original: %s vs. compressed: %s)!",
-                a[j].c_str(), v, pa[i].c_str(), pb[i].c_str());
-            return false;
-          }
+        const size_t i = FirstDifference(pa, pb);
+        if (i < pa.size()) {
+          TAVO_ERROR(
+              "word ID \"%s\", variant %d: Mismatching phones "
+              "(original: %s vs. compressed: %s)!",
+              a[j].c_str(), v, pa[i].c_str(), pb[i].c_str());
+          return false;
         }
       }
     }
