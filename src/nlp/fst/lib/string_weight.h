@@ -11,20 +11,21 @@
 // common suffix, the restricted string adds only equal strings (anything else
 // is an error), and the left string has no sum (only Zero is its identity).
 //
-// A string keeps its first label apart from the list of the others, so a
-// string of at most one label owns no list node. The first label is 0 for the
-// empty string (One), -1 for the infinite string and -2 for the bad string;
-// label 0 never stands first in a non-empty string.
+// A string keeps its first label apart from an array of the others, so a
+// string of at most one label owns no heap storage, and a longer one owns
+// one block (a copy costs one allocation, whatever the length). The first label
+// is 0 for the empty string (One), -1 for the infinite string and -2 for the
+// bad string; label 0 never stands first in a non-empty string.
 
 #ifndef NLP_FST_LIB_STRING_WEIGHT_H_
 #define NLP_FST_LIB_STRING_WEIGHT_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "nlp/fst/lib/binary_io.h"
 #include "nlp/fst/lib/fst_error.h"
@@ -112,9 +113,9 @@ class StringWeight {
     }
   }
 
-  // Puts a label in front.
+  // Puts a label in front (linear in the length).
   void PushFront(Label label) {
-    if (first_ != 0) rest_.push_front(first_);
+    if (first_ != 0) rest_.insert(rest_.begin(), first_);
     first_ = label;
   }
 
@@ -144,7 +145,7 @@ class StringWeight {
   friend class StringWeightReverseIterator<L, S>;
 
   Label first_ = 0;
-  std::list<Label> rest_;
+  std::vector<Label> rest_;
 };
 
 // Walks the labels of a string weight first to last; nothing for the empty
@@ -167,9 +168,9 @@ class StringWeightIterator {
 
  private:
   const L first_;
-  const std::list<L>& rest_;
+  const std::vector<L>& rest_;
   bool init_ = true;
-  typename std::list<L>::const_iterator iter_;
+  typename std::vector<L>::const_iterator iter_;
 };
 
 // Walks the labels of a string weight last to first; nothing for the empty
@@ -192,9 +193,9 @@ class StringWeightReverseIterator {
 
  private:
   const L first_;
-  const std::list<L>& rest_;
+  const std::vector<L>& rest_;
   bool fin_ = false;
-  typename std::list<L>::const_reverse_iterator iter_;
+  typename std::vector<L>::const_reverse_iterator iter_;
 };
 
 template <class L, StringType S>
@@ -209,8 +210,8 @@ size_t StringWeight<L, S>::Hash() const {
 template <class L, StringType S>
 typename StringWeight<L, S>::ReverseWeight StringWeight<L, S>::Reverse() const {
   ReverseWeight result;
-  for (Iterator iter(*this); !iter.Done(); iter.Next()) {
-    result.PushFront(iter.Value());
+  for (ReverseIterator iter(*this); !iter.Done(); iter.Next()) {
+    result.PushBack(iter.Value());
   }
   return result;
 }
@@ -387,11 +388,19 @@ inline StringWeight<L, kRightString> Plus(
     const StringWeight<L, kRightString>& w2) {
   StringWeight<L, kRightString> result;
   if (internal::PlusTrivial(w1, w2, &result)) return result;
+  // Measure the common suffix from the ends, then copy it in order.
+  size_t common = 0;
   StringWeightReverseIterator<L, kRightString> iter1(w1);
   StringWeightReverseIterator<L, kRightString> iter2(w2);
   for (; !iter1.Done() && !iter2.Done() && iter1.Value() == iter2.Value();
        iter1.Next(), iter2.Next()) {
-    result.PushFront(iter1.Value());
+    ++common;
+  }
+  size_t i = 0;
+  const size_t skip = w1.Size() - common;
+  for (StringWeightIterator<L, kRightString> iter(w1); !iter.Done();
+       iter.Next(), ++i) {
+    if (i >= skip) result.PushBack(iter.Value());
   }
   return result;
 }
