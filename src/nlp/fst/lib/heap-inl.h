@@ -51,29 +51,42 @@ void Heap<T, C, max>::Swap(int j, int k) {
   std::swap(values_[j], values_[k]);
 }
 
+// Both sifts move a hole instead of swapping at every level; the elements,
+// keys and positions end up where the successive swaps would put them.
+
 template <class T, class C, bool max>
 int Heap<T, C, max>::SiftUp(int i) {
+  const T value = values_[i];
+  const int key = key_[i];
   while (i > 0) {
     const int p = Parent(i);
-    if (Better(values_[p], values_[i])) break;
-    Swap(i, p);
+    if (Better(values_[p], value)) break;
+    Place(i, values_[p], key_[p]);
     i = p;
   }
+  Place(i, value, key);
   return i;
 }
 
 template <class T, class C, bool max>
 void Heap<T, C, max>::Heapify(int i) {
+  const T value = values_[i];
+  const int key = key_[i];
   for (;;) {
     const int l = Left(i);
     const int r = Right(i);
     int best = i;
-    if (l < size_ && Better(values_[l], values_[i])) best = l;
-    if (r < size_ && Better(values_[r], values_[best])) best = r;
-    if (best == i) return;
-    Swap(i, best);
+    const T* best_value = &value;
+    if (l < size_ && Better(values_[l], *best_value)) {
+      best = l;
+      best_value = &values_[l];
+    }
+    if (r < size_ && Better(values_[r], *best_value)) best = r;
+    if (best == i) break;
+    Place(i, values_[best], key_[best]);
     i = best;
   }
+  Place(i, value, key);
 }
 
 }  // namespace nlp_fst

@@ -57,6 +57,12 @@ class Heap {
   }
   // Exchanges the elements (with their keys) at positions j and k.
   void Swap(int j, int k);
+  // Puts value with its key at position i.
+  void Place(int i, const T& value, int key) {
+    values_[i] = value;
+    key_[i] = key;
+    pos_[key] = i;
+  }
   // Moves the element at i up past every ancestor that is not strictly
   // better; returns its final position.
   int SiftUp(int i);

@@ -18,7 +18,6 @@ struct ReverseArc {
   using Label = typename A::Label;
   using StateId = typename A::StateId;
   using Weight = typename A::Weight::ReverseWeight;
-  using AWeight = typename A::Weight;
 
   ReverseArc() = default;
   ReverseArc(Label ilabel, Label olabel, Weight weight, StateId nextstate)

@@ -12,10 +12,10 @@
 // is an error), and the left string has no sum (only Zero is its identity).
 //
 // A string keeps its first label apart from an array of the others, so a
-// string of at most one label owns no heap storage, and a longer one owns
-// one block (a copy costs one allocation, whatever the length). The first label
-// is 0 for the empty string (One), -1 for the infinite string and -2 for the
-// bad string; label 0 never stands first in a non-empty string.
+// string of at most one label owns no heap storage and a longer one owns one
+// block (a copy costs one allocation, whatever the length). The first label is
+// 0 for the empty string (One), -1 for the infinite string and -2 for the bad
+// string; label 0 never stands first in a non-empty string.
 
 #ifndef NLP_FST_LIB_STRING_WEIGHT_H_
 #define NLP_FST_LIB_STRING_WEIGHT_H_
