@@ -6,6 +6,12 @@
 // Heap: 10^6 states inserted with random distances, a third of them lowered
 // (Update by key; the priority queue pushes a new entry and skips stale ones
 // on pop), then popped empty.
+//
+// glibc would give the freed heap back to the system after every iteration
+// and fault it in again in the next, a cost that swamps what is measured
+// here; the benchmark keeps the heap (the same for both arc types).
+
+#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +28,12 @@
 
 namespace nlp_fst {
 namespace {
+
+const bool kKeepHeap = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 256 << 20);
+  return true;
+}();
 
 constexpr int kStates = 10000;
 constexpr int kArcsPerState = 10;  // 10^5 arcs in all.
