@@ -137,6 +137,9 @@ TEST(GallicWeightTest, HashAndNearlyEqual) {
   EXPECT_EQ(LeftGallicWeight::Zero().Hash(), 0xFFFFFFFFu ^ 0x7f800000u);
   EXPECT_EQ(Gallic<LeftGallicWeight>({2, 1}, 1).Hash(),
             (7u << 5) ^ FloatBits(1.0F));
+  // The cost hashes by its bit pattern, so 0 and -0 differ.
+  EXPECT_NE(Gallic<LeftGallicWeight>({}, 0.0F).Hash(),
+            Gallic<LeftGallicWeight>({}, -0.0F).Hash());
   EXPECT_TRUE(NearlyEqual(Gallic<LeftGallicWeight>({2}, 1),
                           Gallic<LeftGallicWeight>({2}, 1.0005F), 0.001F));
   EXPECT_FALSE(NearlyEqual(Gallic<LeftGallicWeight>({2}, 1),
