@@ -176,14 +176,6 @@ bool LinguisticAttributes::IsFunctionWord(const std::string& word_name) const {
   return InList(word_name, "word_type", true);
 }
 
-const char* LinguisticAttributes::FirstClass(
-    const std::string& phone, const std::vector<const char*>& classes) const {
-  for (const char* phone_class : classes) {
-    if (InList(phone, phone_class, true)) return phone_class;
-  }
-  return nullptr;
-}
-
 const BidirectionalMap<short>* LinguisticAttributes::FindAttribute(
     const std::string& map_name) const {
   for (int a = 0; a < kNumAttributes; ++a) {

@@ -281,10 +281,6 @@ class LinguisticAttributes {
   void RegisterFeatures();
   // Whether the word item is a function word (its name in "word_type").
   bool IsFunctionWord(const std::string& word_name) const;
-  // The first class of `classes` holding `phone` (InList with logging), or
-  // null.
-  const char* FirstClass(const std::string& phone,
-                         const std::vector<const char*>& classes) const;
   // The syllables whose stress is "1" in the phrase of `syllable`: up to and
   // including it in `before` (-999 when it is not met), all in `total`.
   // False, after an error, when the chain up to the phrase is broken.

@@ -46,10 +46,39 @@ const std::string* PhoneName(const LinguisticItem* item) {
   return name;
 }
 
+// Which phones a value set leaves to the word "none".
+enum class NoneFor { kNothing, kConsonants, kVowels };
+
+// The value of a phone in a set of classes: "sil" for the silence phone,
+// "none" for the phones `none_for` names, otherwise the first class of
+// `classes` that holds the phone; null when none does.
+const char* ClassValue(const LinguisticAttributes& attributes,
+                       const std::string& phone, NoneFor none_for,
+                       const std::vector<const char*>& classes) {
+  if (phone == "sil") return "sil";
+  if (none_for != NoneFor::kNothing &&
+      attributes.IsVowel(phone) == (none_for == NoneFor::kVowels)) {
+    return "none";
+  }
+  for (const char* phone_class : classes) {
+    if (attributes.InList(phone, phone_class, true)) return phone_class;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// Logs the error `text` about `phone`; false.
-#define TAVO_FAIL_(text, phone) (TAVO_ERROR(text, (phone).c_str()), false)
+// Writes `value` and succeeds, or logs the error `text` about `phone` and
+// fails.
+#define TAVO_CLASS_VALUE_(value, text, phone) \
+  [&](const char* v) {                        \
+    if (v != nullptr) {                       \
+      *out = v;                               \
+      return true;                            \
+    }                                         \
+    TAVO_ERROR(text, (phone).c_str());        \
+    return false;                             \
+  }(value)
 
 bool LinguisticAttributes::NameCF(const LinguisticUtterance&,
                                   const LinguisticItem* item,
@@ -68,34 +97,20 @@ bool LinguisticAttributes::DFTypeCF(const LinguisticUtterance&,
                                     std::string* out) const {
   const std::string* p = PhoneName(item);
   if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (InList(*p, "vowel", true)) {
-    *out = "vowel";
-  } else if (InList(*p, "consonant", true)) {
-    *out = "consonant";
-  } else {
-    *out = "none";
-    return TAVO_FAIL_("No description feature for: %s", *p);
-  }
-  return true;
+  const char* value =
+      ClassValue(*this, *p, NoneFor::kNothing, {"vowel", "consonant"});
+  if (value == nullptr) *out = "none";
+  return TAVO_CLASS_VALUE_(value, "No description feature for: %s", *p);
 }
 
 bool LinguisticAttributes::HeightCF(const LinguisticUtterance&,
                                     const LinguisticItem* item,
                                     std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (!IsVowel(*p)) {
-    *out = "none";
-  } else if (const char* height = FirstClass(*p, Heights())) {
-    *out = height;
-  } else {
-    return TAVO_FAIL_("Couldn't find vowel height description for \"%s\"", *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(
+             ClassValue(*this, *p, NoneFor::kConsonants, Heights()),
+             "Couldn't find vowel height description for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::TargetHeightCF(const LinguisticUtterance& utt,
@@ -110,25 +125,18 @@ bool LinguisticAttributes::TargetHeightCF(const LinguisticUtterance& utt,
       return true;
     }
   }
-  return TAVO_FAIL_("Cannot find vowel height description for \"%s\"", *p);
+  return TAVO_CLASS_VALUE_(
+      nullptr, "Cannot find vowel height description for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::VposCF(const LinguisticUtterance&,
                                   const LinguisticItem* item,
                                   std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (!IsVowel(*p)) {
-    *out = "none";
-  } else if (const char* position = FirstClass(*p, Positions())) {
-    *out = position;
-  } else {
-    return TAVO_FAIL_("Couldn't find vowel position description for \"%s\"",
-                      *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(
+             ClassValue(*this, *p, NoneFor::kConsonants, Positions()),
+             "Couldn't find vowel position description for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::TargetVposCF(const LinguisticUtterance& utt,
@@ -143,40 +151,27 @@ bool LinguisticAttributes::TargetVposCF(const LinguisticUtterance& utt,
       return true;
     }
   }
-  return TAVO_FAIL_(
-      "Couldn't find vowel target position description for \"%s\"", *p);
+  return TAVO_CLASS_VALUE_(
+      nullptr, "Couldn't find vowel target position description for \"%s\"",
+      *p);
 }
 
 bool LinguisticAttributes::PoaCF(const LinguisticUtterance&,
                                  const LinguisticItem* item,
                                  std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (IsVowel(*p)) {
-    *out = "none";
-  } else if (const char* place = FirstClass(*p, Places())) {
-    *out = place;
-  } else {
-    return TAVO_FAIL_("Couldn't find place of articulation feature for \"%s\"",
-                      *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(ClassValue(*this, *p, NoneFor::kVowels, Places()),
+                           "Couldn't find place of articulation feature for "
+                           "\"%s\"",
+                           *p);
 }
 
 bool LinguisticAttributes::Manner(const std::string& phone,
                                   std::string* out) const {
-  if (phone == "sil") {
-    *out = "sil";
-  } else if (IsVowel(phone)) {
-    *out = "none";
-  } else if (const char* manner = FirstClass(phone, Manners())) {
-    *out = manner;
-  } else {
-    return TAVO_FAIL_("Cannot find manner feature for \"%s\"", phone);
-  }
-  return true;
+  return TAVO_CLASS_VALUE_(
+      ClassValue(*this, phone, NoneFor::kVowels, Manners()),
+      "Cannot find manner feature for \"%s\"", phone);
 }
 
 bool LinguisticAttributes::MannerCF(const LinguisticUtterance&,
@@ -190,30 +185,20 @@ bool LinguisticAttributes::MannerGroupCF(const LinguisticUtterance&,
                                          const LinguisticItem* item,
                                          std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (const char* group = FirstClass(*p, {"obstruent", "sonorant"})) {
-    *out = group;
-  } else {
-    return TAVO_FAIL_("Cannot find manner group feature for \"%s\"", *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(ClassValue(*this, *p, NoneFor::kNothing,
+                                      {"obstruent", "sonorant"}),
+                           "Cannot find manner group feature for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::VoicingCF(const LinguisticUtterance&,
                                      const LinguisticItem* item,
                                      std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (const char* voicing = FirstClass(*p, {"voiced", "unvoiced"})) {
-    *out = voicing;
-  } else {
-    return TAVO_FAIL_("Couldn't find voicing feature for \"%s\"", *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(
+             ClassValue(*this, *p, NoneFor::kNothing, {"voiced", "unvoiced"}),
+             "Couldn't find voicing feature for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::TTSVoicingTypeCF(const LinguisticUtterance&,
@@ -235,15 +220,10 @@ bool LinguisticAttributes::RoundingCF(const LinguisticUtterance&,
                                       const LinguisticItem* item,
                                       std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (const char* rounding = FirstClass(*p, {"rounded", "unrounded"})) {
-    *out = rounding;
-  } else {
-    return TAVO_FAIL_("Couldn't find rounding feature for \"%s\"", *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(
+             ClassValue(*this, *p, NoneFor::kNothing, {"rounded", "unrounded"}),
+             "Couldn't find rounding feature for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::TargetRoundingCF(const LinguisticUtterance& utt,
@@ -252,14 +232,11 @@ bool LinguisticAttributes::TargetRoundingCF(const LinguisticUtterance& utt,
   const std::string* p = PhoneName(item);
   if (p == nullptr) return false;
   if (!InList(*p, "diphthong", true)) return RoundingCF(utt, item, out);
-  if (InList(*p, "target_rounded", true)) {
-    *out = "rounded";
-  } else if (InList(*p, "target_unrounded", true)) {
-    *out = "unrounded";
-  } else {
-    return TAVO_FAIL_("Couldn't find rounding feature for \"%s\"", *p);
-  }
-  return true;
+  const char* value = InList(*p, "target_rounded", true)     ? "rounded"
+                      : InList(*p, "target_unrounded", true) ? "unrounded"
+                                                             : nullptr;
+  return TAVO_CLASS_VALUE_(value, "Couldn't find rounding feature for \"%s\"",
+                           *p);
 }
 
 bool LinguisticAttributes::DiphthongCF(const LinguisticUtterance&,
@@ -267,33 +244,23 @@ bool LinguisticAttributes::DiphthongCF(const LinguisticUtterance&,
                                        std::string* out) const {
   const std::string* p = PhoneName(item);
   if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (InList(*p, "diphthong", true)) {
-    *out = "diphthong";
-  } else if (InList(*p, "vowel", true) || InList(*p, "consonant", true)) {
-    *out = "none";
-  } else {
-    return TAVO_FAIL_("Couldn't find diphthong feature for \"%s\"", *p);
+  const char* value = ClassValue(*this, *p, NoneFor::kNothing, {"diphthong"});
+  if (value == nullptr &&
+      (InList(*p, "vowel", true) || InList(*p, "consonant", true))) {
+    value = "none";
   }
-  return true;
+  return TAVO_CLASS_VALUE_(value, "Couldn't find diphthong feature for \"%s\"",
+                           *p);
 }
 
 bool LinguisticAttributes::QuantityCF(const LinguisticUtterance&,
                                       const LinguisticItem* item,
                                       std::string* out) const {
   const std::string* p = PhoneName(item);
-  if (p == nullptr) return false;
-  if (*p == "sil") {
-    *out = "sil";
-  } else if (!IsVowel(*p)) {
-    *out = "none";
-  } else if (const char* quantity = FirstClass(*p, {"long", "short"})) {
-    *out = quantity;
-  } else {
-    return TAVO_FAIL_("Couldn't find quantity feature for \"%s\"", *p);
-  }
-  return true;
+  return p != nullptr &&
+         TAVO_CLASS_VALUE_(
+             ClassValue(*this, *p, NoneFor::kConsonants, {"long", "short"}),
+             "Couldn't find quantity feature for \"%s\"", *p);
 }
 
 bool LinguisticAttributes::YNCF(const LinguisticUtterance&,
@@ -305,7 +272,7 @@ bool LinguisticAttributes::YNCF(const LinguisticUtterance&,
   return true;
 }
 
-#undef TAVO_FAIL_
+#undef TAVO_CLASS_VALUE_
 
 }  // namespace tavo
 }  // namespace speech

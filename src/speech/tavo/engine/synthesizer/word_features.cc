@@ -34,22 +34,40 @@ bool SyllableStress(const LinguisticItem* syllable, std::string* out) {
   return true;
 }
 
+// The common start of the features that give the silence phone "sil" and
+// read the word of every other phone: false after `missing_name` when the
+// segment has no name, or after an error when it has no word; otherwise
+// true with `*phone` set, and either "sil" written (`*word` null) or `*word`
+// set.
+bool SilenceOrWord(const LinguisticItem* item, const char* missing_name,
+                   const char* function, std::string* out,
+                   const std::string** phone, const LinguisticItem** word) {
+  *word = nullptr;
+  *phone = StringFeature(item, "name");
+  if (*phone == nullptr) {
+    LogErrorForItem(missing_name, item);
+    return false;
+  }
+  if (**phone == "sil") {
+    *out = "sil";
+    return true;
+  }
+  *word = Ancestor(item, 2, function);
+  return *word != nullptr;
+}
+
 }  // namespace
 
 bool LinguisticAttributes::WordTypeCF(const LinguisticUtterance&,
                                       const LinguisticItem* item,
                                       std::string* out) const {
-  const std::string* phone = StringFeature(item, "name");
-  if (phone == nullptr) {
-    LogErrorForItem("Phoneme does not contain name!", item);
+  const std::string* phone = nullptr;
+  const LinguisticItem* word = nullptr;
+  if (!SilenceOrWord(item, "Phoneme does not contain name!", "WordTypeCF", out,
+                     &phone, &word)) {
     return false;
   }
-  if (*phone == "sil") {
-    *out = "sil";
-    return true;
-  }
-  const LinguisticItem* word = Ancestor(item, 2, "WordTypeCF");
-  if (word == nullptr) return false;
+  if (word == nullptr) return true;
   const std::string* word_name = StringFeature(word, "name");
   if (word_name == nullptr) {
     LogErrorForItem("Word does not contain name!", item);
@@ -115,17 +133,13 @@ bool LinguisticAttributes::EmphasisCF(const LinguisticUtterance&,
 bool LinguisticAttributes::PhrasingCF(const LinguisticUtterance&,
                                       const LinguisticItem* item,
                                       std::string* out) const {
-  const std::string* phone = StringFeature(item, "name");
-  if (phone == nullptr) {
-    LogErrorForItem("Phoneme doesn't have a name!", item);
+  const std::string* phone = nullptr;
+  const LinguisticItem* word = nullptr;
+  if (!SilenceOrWord(item, "Phoneme doesn't have a name!", "PhrasingCF", out,
+                     &phone, &word)) {
     return false;
   }
-  if (*phone == "sil") {
-    *out = "sil";
-    return true;
-  }
-  const LinguisticItem* word = Ancestor(item, 2, "PhrasingCF");
-  if (word == nullptr) return false;
+  if (word == nullptr) return true;
   const LinguisticItem* syllable = item->parent();
   bool question = false;
   if (word->contains("question")) {
