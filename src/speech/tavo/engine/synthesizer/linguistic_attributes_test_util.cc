@@ -32,10 +32,8 @@ std::unique_ptr<LinguisticAttributes> FixtureAttributes(
   if (!LoadPhoneDefs(&params)) return nullptr;
   TreeMap* phone_defs = params["phone_defs"]->tmval;
   for (const std::string& phone_class : drop_classes) {
-    if (!phone_defs->contains(phone_class)) continue;
-    Val* value = (*phone_defs)[phone_class];
-    phone_defs->erase(phone_class);
-    delete value;
+    if (phone_defs->contains(phone_class))
+      EraseFeature(phone_defs, phone_class);
   }
   std::unique_ptr<LinguisticAttributes> attributes(new LinguisticAttributes);
   if (!attributes->Init(params)) return nullptr;
@@ -75,6 +73,12 @@ LinguisticItem* ItemAt(const LinguisticStream& stream, int index) {
   LinguisticItem* item = stream.head();
   for (int i = 0; i < index && item != nullptr; ++i) item = item->next();
   return item;
+}
+
+void EraseFeature(TreeMap* map, const std::string& key) {
+  Val* value = (*map)[key];
+  map->erase(key);
+  delete value;
 }
 
 void DropPhrases(LinguisticUtterance* utt) {

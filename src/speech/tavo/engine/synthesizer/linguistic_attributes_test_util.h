@@ -45,6 +45,9 @@ std::unique_ptr<LinguisticUtterance> StressedUtterance(
 // Item `index` of a stream, head first (null past the end).
 LinguisticItem* ItemAt(const LinguisticStream& stream, int index);
 
+// Removes `key` from `map` (an item's features) and deletes its value.
+void EraseFeature(TreeMap* map, const std::string& key);
+
 // Moves the tokens off their phrases and deletes the phrase items, leaving
 // an utterance without phrases (the tokens hang under an item of the spare
 // stream).

@@ -19,6 +19,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testing_util::BuildUtterance;
+using testing_util::EraseFeature;
 using testing_util::FixtureAttributes;
 using testing_util::ItemAt;
 using testing_util::Items;
@@ -134,10 +135,7 @@ TEST_F(PhonePositionsTest, MissingNamesFail) {
   } kCases[] = {
       {"word without name",
        [](LinguisticUtterance* utt) {
-         LinguisticItem* word = ItemAt(utt->words(), 1);
-         Val* name = (*word)["name"];
-         word->erase("name");
-         delete name;
+         EraseFeature(ItemAt(utt->words(), 1), "name");
        },
        "4 Word does not contain name: ",
        {"#i11", "v#", ".", "."}},

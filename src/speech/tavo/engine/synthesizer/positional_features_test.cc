@@ -18,6 +18,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_util::CheckFeatures;
 using testing_util::DropPhrases;
+using testing_util::EraseFeature;
 using testing_util::FeatureCase;
 using testing_util::FixtureAttributes;
 using testing_util::ItemAt;
@@ -198,10 +199,7 @@ TEST(PositionalFeaturesTest, SyllablesWithoutStressAreUnstressed) {
   ASSERT_NE(attributes, nullptr);
   auto utt = PhrasedUtterance();
   // "pilot"'s stressed syllable loses its stress mark.
-  LinguisticItem* syllable = ItemAt(utt->syllables(), 2);
-  Val* stress = (*syllable)["stress"];
-  syllable->erase("stress");
-  delete stress;
+  EraseFeature(ItemAt(utt->syllables(), 2), "stress");
   const std::vector<FeatureCase> kCases = {
       {"num_stressed_syllables_before_this_in_phrase", 3, "0"},
       {"num_stressed_syllables_after_this_in_phrase", 1, "0"},

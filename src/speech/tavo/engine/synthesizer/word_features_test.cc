@@ -18,17 +18,12 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_util::CheckFeatures;
+using testing_util::EraseFeature;
 using testing_util::FeatureCase;
 using testing_util::FixtureAttributes;
 using testing_util::ItemAt;
 using testing_util::PhrasedUtterance;
 using testing_util::StressedUtterance;
-
-void EraseFeature(LinguisticItem* item, const std::string& key) {
-  Val* value = (*item)[key];
-  item->erase(key);
-  delete value;
-}
 
 class WordFeaturesTest : public testing::Test {
  protected:
