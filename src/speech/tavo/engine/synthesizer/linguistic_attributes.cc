@@ -1,5 +1,7 @@
 #include "speech/tavo/engine/synthesizer/linguistic_attributes.h"
 
+#include <algorithm>
+
 #include "speech/tavo/engine/common/core/logger.h"
 
 namespace speech {
@@ -55,11 +57,13 @@ const struct {
 
 // The list of strings under `key` of `map`, or null after an error naming
 // `path` when it is missing (only if `required`), is not a list of strings
-// or is too long to number. `*bad` is set on every error.
+// or holds more names than a map can number, `appended` (when not null)
+// included. `*bad` is set on every error.
 const std::vector<std::string>* StringList(const TreeMap& map,
                                            const std::string& key,
                                            const std::string& path,
-                                           bool required, bool* bad) {
+                                           bool required, const char* appended,
+                                           bool* bad) {
   if (!map.contains(key)) {
     if (required) {
       TAVO_ERROR("Voice parameter '%s' not defined", path.c_str());
@@ -73,13 +77,19 @@ const std::vector<std::string>* StringList(const TreeMap& map,
     *bad = true;
     return nullptr;
   }
-  if (value->svval->size() > kMaxNames) {
+  const std::vector<std::string>& names = *value->svval;
+  size_t count = names.size();
+  if (appended != nullptr &&
+      std::find(names.begin(), names.end(), appended) == names.end()) {
+    ++count;
+  }
+  if (count > kMaxNames) {
     TAVO_ERROR("Voice parameter '%s' holds %zu names, more than %zu",
-               path.c_str(), value->svval->size(), kMaxNames);
+               path.c_str(), count, kMaxNames);
     *bad = true;
     return nullptr;
   }
-  return value->svval;
+  return &names;
 }
 
 // The nested map under `key`, or null after an error.
@@ -120,12 +130,12 @@ bool LinguisticAttributes::Init(const TreeMap& params) {
   // call leaves the object as empty as it was.
   bool bad = false;
   const std::vector<std::string>* all =
-      StringList(*phone_defs, "all", "phone_defs.all", true, &bad);
+      StringList(*phone_defs, "all", "phone_defs.all", true, "sil", &bad);
   const std::vector<std::string>* lists[kNumAttributes];
   for (int a = 0; a < kNumAttributes; ++a) {
     const std::string key = kAttributes[a].key;
-    lists[a] =
-        StringList(*features, key, "features." + key, a == kStress, &bad);
+    lists[a] = StringList(*features, key, "features." + key, a == kStress,
+                          a == kWordType ? "content" : nullptr, &bad);
   }
   if (bad) return false;
 

@@ -186,8 +186,9 @@ TEST(LinguisticAttributesInitTest, FailedInitCanBeRetried) {
 }
 
 TEST(LinguisticAttributesInitTest, TooManyNamesFailTheLoad) {
+  // 32768 phones fit only when "sil" is one of them.
   std::vector<std::string> phones;
-  for (int i = 0; i <= 32768; ++i) phones.push_back("p" + std::to_string(i));
+  for (int i = 0; i < 32768; ++i) phones.push_back("p" + std::to_string(i));
   TreeMap params;
   ASSERT_TRUE(LoadParamsText("features.stress { \"1\" } ;", &params));
   ASSERT_TRUE(params.IOParsePath("phone_defs.all", new Val(phones)));
@@ -197,14 +198,33 @@ TEST(LinguisticAttributesInitTest, TooManyNamesFailTheLoad) {
   EXPECT_THAT(log.Summary(),
               ElementsAre("4 Voice parameter 'phone_defs.all' holds 32769 "
                           "names, more than 32768"));
-  // One fewer fits, "sil" included.
-  phones.pop_back();
   phones.back() = "sil";
   ASSERT_TRUE(params.IOParsePath("phone_defs.all", new Val(phones)));
   log.Clear();
   EXPECT_TRUE(attributes.Init(params));
   EXPECT_EQ(attributes.phone_mapping().get_index("sil"), 32767);
+  EXPECT_EQ(attributes.phone_mapping().names().size(), 32768u);
   EXPECT_THAT(log.lines(), IsEmpty());
+
+  // The function words and the appended "content".
+  std::vector<std::string> words(phones.begin(), phones.end() - 1);
+  ASSERT_EQ(words.size(), 32767u);
+  ASSERT_TRUE(params.IOParsePath("features.word_type", new Val(words)));
+  words.push_back("extra");
+  ASSERT_TRUE(params.IOParsePath("features.height", new Val(words)));
+  LinguisticAttributes fits;
+  EXPECT_TRUE(fits.Init(params));
+  EXPECT_EQ(
+      fits.attribute(LinguisticAttributes::kWordType).get_index("content"),
+      32767);
+  EXPECT_EQ(fits.attribute(LinguisticAttributes::kHeight).names().size(),
+            32768u);
+  ASSERT_TRUE(params.IOParsePath("features.word_type", new Val(words)));
+  LinguisticAttributes too_many;
+  EXPECT_FALSE(too_many.Init(params));
+  EXPECT_THAT(log.Summary(),
+              ElementsAre("4 Voice parameter 'features.word_type' holds 32769 "
+                          "names, more than 32768"));
 }
 
 TEST(LinguisticAttributesInitTest, MissingClassesAndEntries) {
