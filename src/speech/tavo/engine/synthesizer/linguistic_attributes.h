@@ -115,7 +115,7 @@ class LinguisticAttributes {
   // `out` is untouched) or when the feature fails.
   bool CalculateFeature(const LinguisticUtterance* utt, const std::string& name,
                         const LinguisticItem* item, std::string* out) const;
-  // The registered feature names.
+  // The registered feature names, in byte order.
   std::vector<std::string> FeatureNames() const;
 
   // Writes the position label of every phone ("#i13", "v", "f22#", ...) as
