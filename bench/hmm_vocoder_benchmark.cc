@@ -79,31 +79,28 @@ std::vector<float> OneSecondOfF0() {
   return f0s;
 }
 
-// args: excitation kind, sample rate.
-void BM_Excitation(benchmark::State& state) {
+// One second of frames of the excitation kind state.range(0) at the rate
+// state.range(1), through the MLSA filter or not. Items are seconds of audio.
+void RunExcitation(benchmark::State& state, bool through_mlsa) {
   const ExcitationKind kind = static_cast<ExcitationKind>(state.range(0));
   RenderOptions options;
   options.sample_rate = static_cast<int>(state.range(1));
   options.frame_shift = options.sample_rate / 200;
   const std::vector<float> f0s = OneSecondOfF0();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RenderExcitation(kind, f0s, options).data());
-  }
-  state.SetLabel(ExcitationName(kind));
-  state.SetItemsProcessed(state.iterations());  // seconds of audio
-}
-
-void BM_ExcitationThroughMlsa(benchmark::State& state) {
-  const ExcitationKind kind = static_cast<ExcitationKind>(state.range(0));
-  RenderOptions options;
-  options.sample_rate = static_cast<int>(state.range(1));
-  options.frame_shift = options.sample_rate / 200;
-  const std::vector<float> f0s = OneSecondOfF0();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RenderVowel(kind, f0s, options).data());
+    if (through_mlsa) {
+      benchmark::DoNotOptimize(RenderVowel(kind, f0s, options).data());
+    } else {
+      benchmark::DoNotOptimize(RenderExcitation(kind, f0s, options).data());
+    }
   }
   state.SetLabel(ExcitationName(kind));
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Excitation(benchmark::State& state) { RunExcitation(state, false); }
+void BM_ExcitationThroughMlsa(benchmark::State& state) {
+  RunExcitation(state, true);
 }
 
 void ExcitationArgs(benchmark::internal::Benchmark* b) {

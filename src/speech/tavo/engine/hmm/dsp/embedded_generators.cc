@@ -16,17 +16,16 @@ constexpr float kHalfPi = 1.5707964f;
 // multiple of 2 pi the table approximation of the quotient breaks down.
 constexpr float kMinDenominator = 1e-3f;
 
-void ShiftLeft(std::vector<float>* v, unsigned n) {
-  const size_t size = v->size();
-  if (n >= size) {
+}  // namespace
+
+void ShiftLeft(std::vector<float>* v, size_t n) {
+  if (n >= v->size()) {
     std::fill(v->begin(), v->end(), 0.0f);
     return;
   }
   std::move(v->begin() + n, v->end(), v->begin());
   std::fill(v->end() - n, v->end(), 0.0f);
 }
-
-}  // namespace
 
 CosineExcitationImpl::CosineExcitationImpl(int sample_rate,
                                            unsigned buffer_length,

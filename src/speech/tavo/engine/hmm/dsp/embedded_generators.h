@@ -17,6 +17,7 @@
 #ifndef SPEECH_TAVO_ENGINE_HMM_DSP_EMBEDDED_GENERATORS_H_
 #define SPEECH_TAVO_ENGINE_HMM_DSP_EMBEDDED_GENERATORS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,9 @@ namespace me {
 // The F0 a generator uses for a track value: 0 for negative or non-finite
 // values.
 inline float UsableF0(float f0) { return f0 > 0 && f0 <= 3.0e38f ? f0 : 0.0f; }
+
+// Drops the first n values of *v, zeros entering at the end.
+void ShiftLeft(std::vector<float>* v, size_t n);
 
 class CosineExcitationImpl {
  public:

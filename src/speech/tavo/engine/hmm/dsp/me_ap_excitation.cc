@@ -30,15 +30,6 @@ cmplx<float> Scale(const cmplx<float>& a, float f) {
   return {a.re * f, a.im * f};
 }
 
-void ShiftLeft(std::vector<float>* v, size_t n) {
-  if (n >= v->size()) {
-    std::fill(v->begin(), v->end(), 0.0f);
-    return;
-  }
-  std::move(v->begin() + n, v->end(), v->begin());
-  std::fill(v->end() - n, v->end(), 0.0f);
-}
-
 }  // namespace
 
 int DspApFFTSize(int sample_rate) {

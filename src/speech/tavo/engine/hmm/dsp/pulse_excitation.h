@@ -44,6 +44,11 @@ class PulseExcitation {
   float radius_ = 0;
 };
 
+// The streaming synthesizer's pulse generator is the same class.
+namespace embedded {
+using PulseExcitation = dsp::PulseExcitation;
+}  // namespace embedded
+
 }  // namespace dsp
 }  // namespace hmm
 }  // namespace tavo
