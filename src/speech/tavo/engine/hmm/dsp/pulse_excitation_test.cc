@@ -44,7 +44,9 @@ TEST(PulseExcitationTest, PulsePositionsAndGlide) {
   for (int i = 160; i < 240; ++i) pulses_in_last += g[i] != 0;
   EXPECT_EQ(pulses_in_last, 1);
   for (int i = 160; i < 240; ++i) {
-    if (g[i] != 0) EXPECT_FLOAT_EQ(g[i], sqrtf(80));
+    if (g[i] != 0) {
+      EXPECT_FLOAT_EQ(g[i], sqrtf(80));
+    }
   }
 }
 
