@@ -44,7 +44,7 @@ void BM_CopyToInt16(benchmark::State& state) {
   std::vector<int16_t> out(kFrame);
   for (auto _ : state) {
     for (int j = 0; j < kFrame; ++j) {
-      out[j] = sigmod::ToInt16(excitation[j] * 1000.0f);
+      out[j] = ToInt16(excitation[j] * 1000.0f);
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();

@@ -8,7 +8,6 @@
 
 namespace speech {
 namespace tavo {
-namespace sigmod {
 namespace {
 
 const float kTargetGain[] = {1, 2, 3, 4, 5};
@@ -92,6 +91,5 @@ bool DynamicRangeCompression::Initialize(const std::string& name, float gain,
   return false;
 }
 
-}  // namespace sigmod
 }  // namespace tavo
 }  // namespace speech

@@ -13,9 +13,9 @@
 
 namespace speech {
 namespace tavo {
-namespace sigmod {
 
-using LinearInterpolator = InterpolatorBase<float, InterpolatorLinear<float> >;
+using LinearInterpolator =
+    sigmod::InterpolatorBase<float, sigmod::InterpolatorLinear<float> >;
 
 // Natural logarithm by the exponent field and a quadratic in the mantissa;
 // exact at powers of two, within 0.01 elsewhere. a must be positive and finite.
@@ -96,7 +96,6 @@ inline short ToInt16(float x) {
   return static_cast<short>(x);
 }
 
-}  // namespace sigmod
 }  // namespace tavo
 }  // namespace speech
 

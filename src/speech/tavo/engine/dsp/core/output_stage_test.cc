@@ -7,7 +7,6 @@
 
 namespace speech {
 namespace tavo {
-namespace sigmod {
 namespace {
 
 TEST(CompressorFastLogTest, ExactAtPowersOfTwoCloseElsewhere) {
@@ -101,6 +100,5 @@ TEST(LowShelfEqualizerTest, GainsAtDcAndNyquist) {
 }
 
 }  // namespace
-}  // namespace sigmod
 }  // namespace tavo
 }  // namespace speech

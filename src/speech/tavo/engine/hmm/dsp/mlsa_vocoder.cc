@@ -152,7 +152,7 @@ void MlsaVocoder::FilterNextFrame(const SynthParams& params, float* frame,
       reset = true;
     }
     if (equalize) x = equalizer_.Process(x);
-    out[j] = sigmod::ToInt16(compressor_.Apply(x));
+    out[j] = ToInt16(compressor_.Apply(x));
     for (int i = 0; i <= m; ++i) c_[i] += cinc_[i];
   }
   if (reset) TAVO_ERROR("MLSA vocoder: filter output not finite, reset");

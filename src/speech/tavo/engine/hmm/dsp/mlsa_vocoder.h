@@ -77,7 +77,7 @@ class MlsaVocoder {
   int stage_ = 0;
   float gamma_ = 0;
   EnergyScratch energy_scratch_;
-  sigmod::DynamicRangeCompression compressor_;
+  DynamicRangeCompression compressor_;
   tavo::dsp::LowShelfEqualizer equalizer_;
 };
 
