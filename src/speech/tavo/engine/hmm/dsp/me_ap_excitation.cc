@@ -421,6 +421,10 @@ void MeApExcitation::ComputeNoiseEnvelope(float period) {
   const float gain =
       sqrtf((2 * seconds / 0.01f) / (1 - expf(-2 * seconds / 0.01f)));
   const uint32_t l = static_cast<uint32_t>(std::floor(period + 0.5f));
+  // Every burst of a period length is the same: it is drawn from the seed.
+  // The sequence is resumed afterwards, so that the unvoiced noise does not
+  // restart at every pitch tick (it would repeat with the frame, a buzz).
+  const uint64_t resume = math::Random<float>::state();
   random_.Seed(814);
   std::vector<float>& w = time_shifted_pulse_;
   w.resize(std::max<size_t>(l, n));
@@ -434,6 +438,7 @@ void MeApExcitation::ComputeNoiseEnvelope(float period) {
     noise_spectrum_[i].re = gain * expf(-(static_cast<float>(i) / fs) / 0.01f) *
                             static_cast<float>(w[i] - mean);
   }
+  math::Random<float>::set_state(resume);
   FFT(&noise_spectrum_, &scratch_, n);
 }
 

@@ -76,6 +76,33 @@ TEST_F(MeApFixture, VoicedPulsesAtThePitchPeriod) {
   for (size_t i = 1; i < peaks.size(); ++i) EXPECT_EQ(peaks[i], peaks[0]);
 }
 
+// After unvoiced frames the first pulse lands at the start of the first
+// voiced frame (frame starts step by (first capped sample + F) / F = 79
+// samples here); the calls with indices 0 and 1 both deliver positions 0 ...
+// S - 1, so position p is output sample p + S.
+TEST_F(MeApFixture, VoicedStretchStartsAtItsFirstFrame) {
+  std::vector<float> f0s(40, 100.0f);
+  for (int i = 0; i < 10; ++i) f0s[i] = 0;
+  const std::vector<float> out = Run(f0s, -40);
+  int peak = 0;
+  for (int i = 0; i < 950; ++i) {
+    if (std::fabs(out[i]) > std::fabs(out[peak])) peak = i;
+  }
+  EXPECT_NEAR(peak, 790 + 80, 3);
+}
+
+// The pitch clock ticks through unvoiced frames and each tick draws the same
+// noise burst; the unvoiced noise must not restart with it.
+TEST_F(MeApFixture, UnvoicedNoiseDoesNotRepeat) {
+  const std::vector<float> out = Run(std::vector<float>(40, 0.0f), -40);
+  int same = 0;
+  for (size_t i = 160; i + 80 < out.size(); ++i) same += out[i] == out[i + 80];
+  EXPECT_LT(same, 10);
+  double power = 0;
+  for (size_t i = 160; i < out.size(); ++i) power += out[i] * out[i];
+  EXPECT_NEAR(power / (out.size() - 160), 2.0, 0.3);
+}
+
 TEST_F(MeApFixture, SameUtteranceTwiceIsIdentical) {
   std::vector<float> f0s(60, 120.0f);
   for (int i = 20; i < 30; ++i) f0s[i] = 0;

@@ -16,6 +16,10 @@ void Random<float>::Seed(uint32_t seed) {
   random_state = seed;
 }
 
+uint64_t Random<float>::state() { return random_state; }
+
+void Random<float>::set_state(uint64_t state) { random_state = state; }
+
 int Random<float>::Draw() {
   random_state = random_state * 6364136223846793005ULL + 1;
   return static_cast<int>(((random_state >> 32) & 0x7fffffffu) >> 16);

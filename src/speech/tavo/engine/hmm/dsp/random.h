@@ -30,6 +30,11 @@ class Random<float> {
   // The next 15-bit draw, 0 ... 32767.
   static int Draw();
 
+  // The position of this thread's sequence, to draw a side sequence and then
+  // resume where it was.
+  static uint64_t state();
+  static void set_state(uint64_t state);
+
   // A uniform value in [lo, hi] from one draw.
   static float Uniform(float lo, float hi) {
     const float u = static_cast<float>(Draw()) / 32767.0f - 0.5f;
