@@ -125,6 +125,30 @@ TEST(MlsaVocoderTest, PulsesThroughAFlatFilter) {
   }
 }
 
+// The filter memory carries across frames: a silent frame after a pulse still
+// rings, and the second silent frame rings less.
+TEST(MlsaVocoderTest, TailCarriesIntoSilentFrames) {
+  SynthParams params;
+  MlsaVocoder vocoder;
+  ASSERT_TRUE(vocoder.Initialize(params, 24, 16000, 80, 0, true));
+  const std::vector<float> vowel = VowelMelCepstrum(24, 0.42f, 16000, 8);
+  std::vector<float> frame = vowel;
+  vocoder.FilterFirstFrame(params, frame.data(), 24);
+  std::vector<float> excitation(80, 0.0f);
+  excitation[60] = 1;
+  double energy[3] = {0, 0, 0};
+  for (int f = 0; f < 3; ++f) {
+    std::vector<int16_t> out(80);
+    frame = vowel;
+    vocoder.FilterNextFrame(params, frame.data(), 24, out.data(),
+                            excitation.data());
+    for (int16_t v : out) energy[f] += static_cast<double>(v) * v;
+    excitation.assign(80, 0.0f);
+  }
+  EXPECT_GT(energy[1], 0);
+  EXPECT_LT(energy[2], energy[1]);
+}
+
 TEST(MlsaVocoderTest, RefusesWhatItCannotRun) {
   SynthParams params;
   MlsaVocoder vocoder;
