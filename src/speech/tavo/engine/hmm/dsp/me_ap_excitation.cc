@@ -241,7 +241,7 @@ void MeApExcitation::GenerateFirstFrame(const std::vector<float>& f0s,
   pulse_position_ = 0;
   rounded_pulse_position_ = 0;
   next_pulse_frame_ = 0;
-  PlacePulses(f0s, ap, static_cast<float>(s), 0, false);
+  PlacePulses(f0s, ap, static_cast<float>(s), false);
 
   noise_frame_ = 0;
   noise_position_ = 0;
@@ -281,7 +281,7 @@ void MeApExcitation::GenerateFrame(const std::vector<float>& f0s,
   const uint32_t n = fft_size_;
   const uint32_t s = static_cast<uint32_t>(frame_shift);
   const float end = static_cast<float>((frame_index + 1.0) * s);
-  if (!quiet) PlacePulses(f0s, ap, end, frame_index, true);
+  if (!quiet) PlacePulses(f0s, ap, end, true);
 
   const float p0 = noise_position_;
   const uint32_t l = sample_rate_ / 1000;
@@ -323,20 +323,19 @@ void MeApExcitation::GenerateFrame(const std::vector<float>& f0s,
 
 void MeApExcitation::PlacePulses(const std::vector<float>& f0s,
                                  const hmm::MatrixProxy<float>& ap, float end,
-                                 unsigned frame_index, bool with_stops) {
+                                 bool with_stops) {
   const float limit = static_cast<float>(total_length_) - 10.0f - fft_size_;
   while (pulse_position_ < end) {
     if (with_stops && (pulse_position_ >= limit ||
                        std::ceil(next_pulse_frame_) >= f0s.size())) {
       break;
     }
-    PlacePulse(f0s, ap, frame_index);
+    PlacePulse(f0s, ap);
   }
 }
 
 void MeApExcitation::PlacePulse(const std::vector<float>& f0s,
-                                const hmm::MatrixProxy<float>& ap,
-                                unsigned frame_index) {
+                                const hmm::MatrixProxy<float>& ap) {
   const float p = pulse_position_;
   const float rounded = std::floor(p + 0.5f);
   rounded_pulse_position_ = static_cast<uint32_t>(rounded);
@@ -361,7 +360,7 @@ void MeApExcitation::PlacePulse(const std::vector<float>& f0s,
   next_pulse_frame_ = next;
 
   // An unvoiced stretch: the first pulse of the next voiced frame starts at
-  // that frame's start.
+  // that frame's start, and the write position moves as far as the pulse.
   const size_t next_frame = static_cast<size_t>(std::floor(next + 0.5f));
   if (F0At(f0s, j) == 0 && F0At(f0s, next_frame) > 0) {
     uint32_t v = j;
@@ -382,7 +381,6 @@ void MeApExcitation::PlacePulse(const std::vector<float>& f0s,
       }
     }
   }
-  (void)frame_index;
 }
 
 float MeApExcitation::LimitCorrectF0(const std::vector<float>& f0s, float p,

@@ -73,13 +73,14 @@ class MeApExcitation {
   float FrameAt(size_t i) const {
     return frame_map_[i < frame_map_.size() ? i : frame_map_.size() - 1];
   }
-  // Places pulses while the pulse position is below end; stop_at > 0 also
-  // stops at that position and at the end of the F0 values.
+  // Places pulses while the pulse position is below end; with_stops also
+  // stops 10 + N samples before the total length and at the end of the F0
+  // values.
   void PlacePulses(const std::vector<float>& f0s,
                    const hmm::MatrixProxy<float>& ap, float end,
-                   unsigned frame_index, bool with_stops);
+                   bool with_stops);
   void PlacePulse(const std::vector<float>& f0s,
-                  const hmm::MatrixProxy<float>& ap, unsigned frame_index);
+                  const hmm::MatrixProxy<float>& ap);
   float LimitCorrectF0(const std::vector<float>& f0s, float p,
                        uint32_t j) const;
   void ComputeFrequencyPhase(float t);
