@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/dsp/pulse_excitation.h"
 #include "speech/tavo/engine/hmm/dsp/sptk.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
@@ -147,6 +149,30 @@ TEST(MlsaVocoderTest, TailCarriesIntoSilentFrames) {
   }
   EXPECT_GT(energy[1], 0);
   EXPECT_LT(energy[2], energy[1]);
+}
+
+std::vector<std::string>* messages = nullptr;
+void Record(LogLevel level, const char*, const char* message) {
+  if (level == LogLevel::Error) messages->push_back(message);
+}
+
+TEST(MlsaVocoderTest, UnknownCompressorMessages) {
+  std::vector<std::string> got;
+  messages = &got;
+  Logger::Instance().SetCallback(Record);
+  SynthParams params;
+  params.dynamic_range_compression_type = "loud";
+  MlsaVocoder vocoder;
+  EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 80, 0, true));
+  Logger::Instance().SetCallback(nullptr);
+  EXPECT_THAT(got,
+              ::testing::ElementsAre(
+                  ::testing::HasSubstr(
+                      "dynamic range compression algorithm `loud` is not "
+                      "supported. no compression is used, just clipping"),
+                  ::testing::HasSubstr(
+                      "error during compressor initialization: algorithm = "
+                      "`loud`, gain = 1.000000, sampling rate = 16000")));
 }
 
 TEST(MlsaVocoderTest, RefusesWhatItCannotRun) {
