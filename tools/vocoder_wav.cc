@@ -78,8 +78,14 @@ int main(int argc, char** argv) {
     const std::string path =
         out_dir + "/vowel_" + ExcitationName(kind) + ".wav";
     const std::vector<int16_t> samples = RenderVowel(kind, f0s, options);
+    if (samples.empty()) {
+      std::fprintf(stderr, "vocoder_wav: %s does not run at %d Hz\n",
+                   ExcitationName(kind), options.sample_rate);
+      ++failures;
+      continue;
+    }
     qx::WavWriter wav;
-    if (samples.empty() || !wav.Open(path, options.sample_rate, 1) ||
+    if (!wav.Open(path, options.sample_rate, 1) ||
         !wav.Write(samples.data(), samples.size()) || !wav.Close()) {
       std::fprintf(stderr, "vocoder_wav: could not write %s\n", path.c_str());
       ++failures;
