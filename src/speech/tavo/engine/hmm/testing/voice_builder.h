@@ -1,0 +1,82 @@
+// Fills HMM voices and pools from plain values, for tests and for tools
+// that make voice data. Not part of the engine.
+#ifndef SPEECH_TAVO_ENGINE_HMM_TESTING_VOICE_BUILDER_H_
+#define SPEECH_TAVO_ENGINE_HMM_TESTING_VOICE_BUILDER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "speech/tavo/engine/hmm/core/hmm_voice.h"
+
+namespace speech {
+namespace tavo {
+namespace hmm {
+
+struct VoiceHeader {
+  uint32_t voice_type = 5;
+  uint32_t sample_rate = 16000;
+  uint32_t frame_period = 80;
+  float frequency_warping = 0.42f;
+  uint32_t mgc_gamma_stage = 0;
+  float f0_box_cox_lambda = 0.0f;
+  uint32_t checksum = 0;
+};
+
+class VoiceBuilder {
+ public:
+  explicit VoiceBuilder(HmmVoice* voice) : voice_(voice) {}
+
+  // Sets the header values and the stream list and flags they decide.
+  void SetHeader(const VoiceHeader& header);
+  // Sets a stream's windows, each given by its coefficients from the
+  // leftmost offset on (an even count puts the extra one on the left).
+  void SetWindows(ModelType stream,
+                  const std::vector<std::vector<float>>& windows);
+  // The usual static, delta and delta-delta windows for every non-duration
+  // stream.
+  void SetStandardWindows();
+  void SetGlobalVariance(ModelType stream, const std::vector<double>& mean,
+                         const std::vector<double>& variance);
+  void RemoveGlobalVariance(ModelType stream);
+  // Adds regression classes and builds the mapping.
+  bool SetRegressionClasses(
+      const std::vector<std::pair<std::string, uint16_t>>& classes);
+
+ private:
+  HmmVoice* voice_;
+};
+
+// A voice of the base sections only: "<BRASK-HMM-VOICE>", the header,
+// WINDOW-COEFFS, GLOBAL-VARIANCE, REGRESSION-CLASS-MAP and the closing line,
+// with no trees or pools. Synthesis operations fail.
+class BaseSectionsVoice : public HmmVoice {
+ public:
+  explicit BaseSectionsVoice(
+      CompressionType compression_type = COMPRESSION_FLEXIBLE)
+      : HmmVoice(compression_type) {}
+
+  bool Load(FileResource* file, const TreeMap* parameters) override;
+  bool Save(FileResource* file) const override;
+  bool SynthesizeWhole(const TreeMap&, const SpeakerTransformsProto*,
+                       SynthesisOutput*) const override {
+    return false;
+  }
+  SynthesisState* InitializeBuffered(const TreeMap&,
+                                     const SpeakerTransformsProto*,
+                                     LinguisticUtterance*) const override {
+    return nullptr;
+  }
+  unsigned int GenerateBuffered(SynthesisOutput*, short*, unsigned int,
+                                SynthesisState*) const override {
+    return 0;
+  }
+  bool CompressFrom(const HmmVoice&) override { return false; }
+  int GetCepstralOrder() const override { return 0; }
+};
+
+}  // namespace hmm
+}  // namespace tavo
+}  // namespace speech
+
+#endif  // SPEECH_TAVO_ENGINE_HMM_TESTING_VOICE_BUILDER_H_
