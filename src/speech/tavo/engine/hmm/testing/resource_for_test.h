@@ -66,6 +66,25 @@ class TestResource {
   std::unique_ptr<FileResource> resource_;
 };
 
+// Little-endian payload bytes built value by value.
+class PayloadBytes {
+ public:
+  template <typename T>
+  PayloadBytes& Add(T value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof(T));
+    return *this;
+  }
+  template <typename T>
+  PayloadBytes& AddAll(const std::vector<T>& values) {
+    for (const T& value : values) Add(value);
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
 // Runs `write` on a fresh writable stdio file and returns what it wrote;
 // `*ok` receives the writer's result.
 inline std::string WriteToBytes(const std::function<bool(FileResource*)>& write,

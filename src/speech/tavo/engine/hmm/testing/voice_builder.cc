@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,74 @@ bool VoiceBuilder::SetRegressionClasses(
   }
   return voice_->regression_class_mapping_.Build(
       RegressionClassMapping::kDefaultCompression);
+}
+
+bool FillPool(uint32_t dimension,
+              const std::vector<std::vector<std::vector<OneDimPdf>>>& densities,
+              StandardPdfPool* pool) {
+  for (const auto& state : densities) {
+    for (const auto& pdf : state) {
+      if (pdf.size() != dimension) return false;
+    }
+  }
+  pool->set_dimension(dimension);
+  pool->densities = densities;
+  return true;
+}
+
+bool FillF0Pool(uint32_t stream_count,
+                const std::vector<std::vector<F0Pdf>>& densities, bool gtd_form,
+                StandardF0PdfPool* pool) {
+  for (const auto& state : densities) {
+    for (const F0Pdf& pdf : state) {
+      if (pdf.streams.size() != stream_count) return false;
+    }
+  }
+  pool->stream_count = stream_count;
+  pool->gtd_form = gtd_form;
+  pool->densities = densities;
+  return true;
+}
+
+void FillSyntheticPools(const SyntheticPoolShape& shape,
+                        StandardPdfPools* pools) {
+  std::mt19937 random(shape.seed);
+  std::uniform_real_distribution<float> mean(-2.0f, 2.0f);
+  std::uniform_real_distribution<float> variance(0.01f, 1.0f);
+  auto pdf = [&](uint32_t dimension) {
+    std::vector<OneDimPdf> values(dimension);
+    for (OneDimPdf& value : values) value = {mean(random), variance(random)};
+    return values;
+  };
+  auto pool = [&](uint32_t dimension, int pdfs) {
+    std::vector<std::vector<std::vector<OneDimPdf>>> states(shape.num_states);
+    for (auto& state : states) {
+      for (int p = 0; p < pdfs; ++p) state.push_back(pdf(dimension));
+    }
+    return states;
+  };
+  pools->num_states = shape.num_states;
+  FillPool(1, pool(1, shape.duration_pdfs), &pools->durations);
+  FillPool(shape.mcp_dimension, pool(shape.mcp_dimension, shape.pdfs_per_state),
+           &pools->mcp);
+  pools->mcp_dimension = shape.mcp_dimension;
+  if (shape.me_dimension > 0) {
+    FillPool(shape.me_dimension, pool(shape.me_dimension, shape.pdfs_per_state),
+             &pools->me);
+  }
+  pools->me_dimension = shape.me_dimension;
+  std::vector<std::vector<F0Pdf>> f0(shape.num_states);
+  for (auto& state : f0) {
+    for (int p = 0; p < shape.pdfs_per_state; ++p) {
+      F0Pdf density;
+      density.streams = pdf(shape.f0_streams);
+      density.voiced = random() % 2 == 0;
+      density.voiced_weight = density.voiced ? 1.0f : 0.0f;
+      state.push_back(density);
+    }
+  }
+  FillF0Pool(shape.f0_streams, f0, false, &pools->f0);
+  pools->f0_stream_count = shape.f0_streams;
 }
 
 bool BaseSectionsVoice::Load(FileResource* file, const TreeMap*) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
+#include "speech/tavo/engine/hmm/pdf_pools/standard_pdf_pools.h"
 
 namespace speech {
 namespace tavo {
@@ -46,6 +47,32 @@ class VoiceBuilder {
  private:
   HmmVoice* voice_;
 };
+
+// Shape of a synthetic pool set: every state has `pdfs_per_state` PDFs in
+// every pool; values follow from `seed` alone.
+struct SyntheticPoolShape {
+  int num_states = 5;
+  int duration_pdfs = 3;
+  uint32_t mcp_dimension = 4;
+  uint32_t me_dimension = 2;  // 0: no mixed excitation.
+  uint32_t f0_streams = 3;
+  int pdfs_per_state = 4;
+  unsigned int seed = 1;
+};
+
+// Fills a flexible pool from per-state lists of densities; every density
+// must have `dimension` entries (false otherwise, pool unchanged).
+bool FillPool(uint32_t dimension,
+              const std::vector<std::vector<std::vector<OneDimPdf>>>& densities,
+              StandardPdfPool* pool);
+// Fills a flexible F0 pool; every density must have `stream_count` streams.
+bool FillF0Pool(uint32_t stream_count,
+                const std::vector<std::vector<F0Pdf>>& densities, bool gtd_form,
+                StandardF0PdfPool* pool);
+// Fills every pool of `pools` with deterministic pseudo-random densities
+// (positive variances, about half the F0 densities voiced).
+void FillSyntheticPools(const SyntheticPoolShape& shape,
+                        StandardPdfPools* pools);
 
 // A voice of the base sections only: "<BRASK-HMM-VOICE>", the header,
 // WINDOW-COEFFS, GLOBAL-VARIANCE, REGRESSION-CLASS-MAP and the closing line,
