@@ -26,11 +26,16 @@ bool DynamicWindow::AddWindowLine(const std::string& line) {
   for (int i = 1; i <= k; ++i) {
     values.push_back(static_cast<float>(strtod(parts[i].c_str(), nullptr)));
   }
+  AddWindow(std::move(values));
+  return true;
+}
+
+void DynamicWindow::AddWindow(std::vector<float> values) {
+  const int k = static_cast<int>(values.size());
   const int half = k / 2;
   bounds.emplace_back(-half, k % 2 == 1 ? half : half - 1);
   coefficients.push_back(std::move(values));
   ++num_windows;
-  return true;
 }
 
 std::string DynamicWindow::WindowLine(int d) const {

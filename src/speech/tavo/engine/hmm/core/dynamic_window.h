@@ -27,6 +27,9 @@ struct DynamicWindow {
     return coefficients[d][offset - bounds[d].first];
   }
 
+  // Adds a window of one or more coefficients, the first for the leftmost
+  // offset; an even count puts the extra one on the left.
+  void AddWindow(std::vector<float> values);
   // Adds a window from its file line: the count k, then k coefficients from
   // the leftmost offset on; an even count puts the extra one on the left.
   // False, changing nothing, for a line that does not hold that.

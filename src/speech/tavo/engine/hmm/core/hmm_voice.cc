@@ -80,10 +80,7 @@ bool HmmVoice::LoadHeader(FileResource* file) {
       !SkipOptionalSection(file, "TIMESTAMP")) {
     return false;
   }
-  if (file_utils::GetToken(file) != MakeOpenTag("DSP")) {
-    TAVO_ERROR("Opening tag \"%s\" not found", "DSP");
-    return false;
-  }
+  if (!ExpectOpenTag(file, "DSP")) return false;
   std::string voice_type;
   if (!ReadTextSection(file, "VOICE-TYPE", &voice_type)) return false;
   int type = 0;
@@ -106,10 +103,7 @@ bool HmmVoice::LoadHeader(FileResource* file) {
   if (!ReadTextSection(file, "F0-BOX-COX-LAMBDA", &f0_box_cox_lambda_)) {
     file->Seek(FileResource::kBegin, position);
   }
-  if (file_utils::GetToken(file) != MakeCloseTag("DSP")) {
-    TAVO_ERROR("Closing tag \"%s\" not found", "DSP");
-    return false;
-  }
+  if (!ExpectCloseTag(file, "DSP")) return false;
   DeriveFromVoiceType();
   return true;
 }
@@ -129,10 +123,7 @@ bool HmmVoice::SaveHeader(FileResource* file) const {
 }
 
 bool HmmVoice::LoadDynamicWindows(FileResource* file) {
-  if (file_utils::GetToken(file) != MakeOpenTag("WINDOW-COEFFS")) {
-    TAVO_ERROR("Opening tag \"%s\" not found", "WINDOW-COEFFS");
-    return false;
-  }
+  if (!ExpectOpenTag(file, "WINDOW-COEFFS")) return false;
   for (ModelType stream : NonDurationStreams()) {
     std::string text;
     if (!ReadTextSection(file, ModelType2Str(stream), &text)) return false;
@@ -146,10 +137,7 @@ bool HmmVoice::LoadDynamicWindows(FileResource* file) {
     window->UpdateExtents();
     dynamic_windows_[stream] = window;
   }
-  if (file_utils::GetToken(file) != MakeCloseTag("WINDOW-COEFFS")) {
-    TAVO_ERROR("Closing tag \"%s\" not found", "WINDOW-COEFFS");
-    return false;
-  }
+  if (!ExpectCloseTag(file, "WINDOW-COEFFS")) return false;
   return true;
 }
 
@@ -191,10 +179,7 @@ bool HmmVoice::LoadGlobalVariance(FileResource* file) {
       return false;
     }
   }
-  if (file_utils::GetToken(file) != MakeCloseTag("GLOBAL-VARIANCE")) {
-    TAVO_ERROR("Closing tag \"%s\" not found", "GLOBAL-VARIANCE");
-    return false;
-  }
+  if (!ExpectCloseTag(file, "GLOBAL-VARIANCE")) return false;
   return true;
 }
 
@@ -232,10 +217,7 @@ bool HmmVoice::LoadRegressionClassMapping(FileResource* file,
     TAVO_ERROR("Failed to load adaptation regression class mapping!");
     return false;
   }
-  if (file_utils::GetToken(file) != MakeCloseTag("REGRESSION-CLASS-MAP")) {
-    TAVO_ERROR("Closing tag \"%s\" not found", "REGRESSION-CLASS-MAP");
-    return false;
-  }
+  if (!ExpectCloseTag(file, "REGRESSION-CLASS-MAP")) return false;
   *next_token = file_utils::GetToken(file);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
+#include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 
@@ -39,12 +40,6 @@ struct HeaderParts {
            gamma + lambda + "</DSP>\nNEXT";
   }
 };
-
-std::vector<std::string> Texts(const LogCapture& log) {
-  std::vector<std::string> texts;
-  for (const auto& line : log.lines()) texts.push_back(line.text);
-  return texts;
-}
 
 TEST(HmmVoiceHeaderTest, LoadTable) {
   struct Case {
@@ -113,7 +108,7 @@ TEST(HmmVoiceHeaderTest, LoadTable) {
       TestResource in(c.parts.Text(), kind);
       BaseSectionsVoice voice;
       EXPECT_EQ(voice.LoadHeader(in.get()), c.ok);
-      EXPECT_EQ(Texts(log), c.log);
+      EXPECT_EQ(LogTexts(log), c.log);
       if (!c.ok) continue;
       EXPECT_EQ(file_utils::GetToken(in.get()), "NEXT");
       EXPECT_EQ(voice.voice_type(), 5u);
@@ -239,7 +234,7 @@ TEST(HmmVoiceWindowsTest, RefusesBadWindows) {
     std::unique_ptr<BaseSectionsVoice> voice(NewVoice());
     TestResource in(c.data, ResourceKind::kStdio);
     EXPECT_FALSE(voice->LoadDynamicWindows(in.get()));
-    EXPECT_THAT(Texts(log), ElementsAre(c.error));
+    EXPECT_THAT(LogTexts(log), ElementsAre(c.error));
   }
 }
 
@@ -338,7 +333,7 @@ TEST(HmmVoiceGlobalVarianceTest, HugeDimensionIsRefusedBeforeAllocating) {
     std::unique_ptr<BaseSectionsVoice> voice(NewVoice(0));
     TestResource in(data, kind);
     EXPECT_FALSE(voice->LoadGlobalVariance(in.get()));
-    EXPECT_THAT(Texts(log), ElementsAre("Failed to load GV model for MCP"));
+    EXPECT_THAT(LogTexts(log), ElementsAre("Failed to load GV model for MCP"));
   }
 }
 
@@ -389,7 +384,7 @@ TEST(HmmVoiceFileTest, RegressionContainerOneByteShortIsRefused) {
     TestResource in(bytes, kind);
     BaseSectionsVoice loaded;
     EXPECT_FALSE(loaded.Load(in.get(), nullptr));
-    const std::vector<std::string> texts = Texts(log);
+    const std::vector<std::string> texts = LogTexts(log);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_THAT(texts[0], HasSubstr("Corrupt trie structure: Expected"));
     EXPECT_EQ(texts[1], "Failed to load adaptation regression class mapping!");

@@ -50,12 +50,21 @@ bool WriteTextSection(FileResource* file, const std::string& name,
   return WriteTextSection(file, name, std::string(buffer));
 }
 
+bool ExpectOpenTag(FileResource* file, const std::string& name) {
+  if (file_utils::GetToken(file) == MakeOpenTag(name)) return true;
+  TAVO_ERROR("Opening tag \"%s\" not found", name.c_str());
+  return false;
+}
+
+bool ExpectCloseTag(FileResource* file, const std::string& name) {
+  if (file_utils::GetToken(file) == MakeCloseTag(name)) return true;
+  TAVO_ERROR("Closing tag \"%s\" not found", name.c_str());
+  return false;
+}
+
 bool ReadTextSection(FileResource* file, const std::string& name,
                      std::string* value) {
-  if (file_utils::GetToken(file) != MakeOpenTag(name)) {
-    TAVO_ERROR("Opening tag \"%s\" not found", name.c_str());
-    return false;
-  }
+  if (!ExpectOpenTag(file, name)) return false;
   const std::string close_tag = MakeCloseTag(name);
   value->clear();
   for (;;) {

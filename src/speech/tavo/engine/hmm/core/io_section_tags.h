@@ -44,6 +44,11 @@ bool ReadTextSection(FileResource* file, const std::string& name,
                      unsigned int* value);
 bool ReadTextSection(FileResource* file, const std::string& name, float* value);
 
+// Read a token; when it is not "<name>" (or "</name>"), log "Opening tag
+// \"name\" not found" (or "Closing tag ...") and fail.
+bool ExpectOpenTag(FileResource* file, const std::string& name);
+bool ExpectCloseTag(FileResource* file, const std::string& name);
+
 // Text parsed as ReadTextSection's numeric forms parse it.
 unsigned int ParseUnsigned(const std::string& text);
 float ParseFloat(const std::string& text);

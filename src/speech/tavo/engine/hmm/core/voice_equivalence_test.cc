@@ -7,6 +7,7 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
+#include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 
@@ -29,19 +30,11 @@ std::unique_ptr<BaseSectionsVoice> MakeVoice(const VoiceHeader& header) {
   return voice;
 }
 
-std::vector<std::string> InfoAndErrors(const LogCapture& log) {
-  std::vector<std::string> texts;
-  for (const auto& line : log.lines()) {
-    if (line.level >= Info) texts.push_back(line.text);
-  }
-  return texts;
-}
-
 TEST(VoiceEquivalenceTest, SelfIsEquivalent) {
   auto voice = MakeVoice(VoiceHeader());
   LogCapture log;
   EXPECT_TRUE(voice->IsEquivalent(*voice, 0.0f));
-  EXPECT_TRUE(InfoAndErrors(log).empty());
+  EXPECT_TRUE(LogTexts(log, Info).empty());
 }
 
 TEST(VoiceEquivalenceTest, HeaderFieldsCompareExactly) {
@@ -71,13 +64,13 @@ TEST(VoiceEquivalenceTest, HeaderFieldsCompareExactly) {
     const auto other = MakeVoice(header);
     LogCapture log;
     EXPECT_FALSE(reference->IsEquivalent(*other, 1.0f));
-    EXPECT_THAT(InfoAndErrors(log), ElementsAre(c.line));
+    EXPECT_THAT(LogTexts(log, Info), ElementsAre(c.line));
   }
   BaseSectionsVoice lossless(COMPRESSION_LOSSLESS_BINARY);
   VoiceBuilder(&lossless).SetHeader(VoiceHeader());
   LogCapture log;
   EXPECT_FALSE(reference->IsEquivalent(lossless, 1.0f));
-  EXPECT_THAT(InfoAndErrors(log), ElementsAre("Compression types differ"));
+  EXPECT_THAT(LogTexts(log, Info), ElementsAre("Compression types differ"));
 }
 
 TEST(VoiceEquivalenceTest, CopySharesDataAndSavesToAnEqualVoice) {
@@ -91,7 +84,7 @@ TEST(VoiceEquivalenceTest, CopySharesDataAndSavesToAnEqualVoice) {
   {
     LogCapture log;
     EXPECT_FALSE(source->IsEquivalent(copy, 0.0f));
-    EXPECT_THAT(InfoAndErrors(log), ElementsAre("Data owner differs"));
+    EXPECT_THAT(LogTexts(log, Info), ElementsAre("Data owner differs"));
   }
   const std::string bytes =
       WriteToBytes([&](FileResource* file) { return copy.Save(file); });
@@ -114,7 +107,7 @@ TEST(VoiceEquivalenceTest, WindowCoefficientsUseTheTolerance) {
   EXPECT_TRUE(a->IsEquivalent(*b, 0.001f));
   LogCapture log;
   EXPECT_FALSE(a->IsEquivalent(*b, 0.0f));
-  EXPECT_THAT(InfoAndErrors(log),
+  EXPECT_THAT(LogTexts(log, Info),
               ElementsAre("Dynamic window differs (second)"));
   // Three and four coefficients in one position differ at the bounds.
   VoiceBuilder(b.get()).SetWindows(
@@ -124,7 +117,7 @@ TEST(VoiceEquivalenceTest, WindowCoefficientsUseTheTolerance) {
   VoiceBuilder(&no_windows).SetHeader(VoiceHeader());
   log.Clear();
   EXPECT_FALSE(a->IsEquivalent(no_windows, 0.0f));
-  EXPECT_THAT(InfoAndErrors(log),
+  EXPECT_THAT(LogTexts(log, Info),
               ElementsAre("Dynamic window differs (first)"));
 }
 
@@ -135,19 +128,18 @@ TEST(VoiceEquivalenceTest, GlobalVarianceLogsEveryDifferingCoefficient) {
                                           {1, 1, 1, 1, 1, 1, 1, 1});
   LogCapture log;
   EXPECT_FALSE(a->IsEquivalent(*b, 0.5f));
-  std::vector<std::string> texts;
-  for (const auto& line : log.lines()) texts.push_back(line.text);
-  EXPECT_THAT(texts, ElementsAre("Mean coeff 3 differs, 4.000000 vs 9.000000",
-                                 "Mean coeff 7 differs, 8.000000 vs 9.000000",
-                                 "GV models differ (second)"));
+  EXPECT_THAT(LogTexts(log),
+              ElementsAre("Mean coeff 3 differs, 4.000000 vs 9.000000",
+                          "Mean coeff 7 differs, 8.000000 vs 9.000000",
+                          "GV models differ (second)"));
   VoiceBuilder(b.get()).SetGlobalVariance(MCP, {1}, {1});
   log.Clear();
   EXPECT_FALSE(a->IsEquivalent(*b, 0.5f));
-  EXPECT_THAT(InfoAndErrors(log), ElementsAre("Different sizes (8, 1)"));
+  EXPECT_THAT(LogTexts(log, Info), ElementsAre("Different sizes (8, 1)"));
   VoiceBuilder(b.get()).RemoveGlobalVariance(MCP);
   log.Clear();
   EXPECT_FALSE(a->IsEquivalent(*b, 0.5f));
-  EXPECT_THAT(InfoAndErrors(log), ElementsAre("GV models differ (first)"));
+  EXPECT_THAT(LogTexts(log, Info), ElementsAre("GV models differ (first)"));
 }
 
 TEST(VoiceEquivalenceTest, RegressionClassMappingsCompareKeysAndValues) {
@@ -162,7 +154,7 @@ TEST(VoiceEquivalenceTest, RegressionClassMappingsCompareKeysAndValues) {
   ASSERT_TRUE(VoiceBuilder(thirteen.get()).SetRegressionClasses(classes));
   LogCapture log;
   EXPECT_FALSE(twelve->IsEquivalent(*thirteen, 0.0f));
-  EXPECT_THAT(InfoAndErrors(log),
+  EXPECT_THAT(LogTexts(log, Info),
               ElementsAre("Mismatching sizes (12 vs. 13)!",
                           "Adaptation regression class mappings differ!"));
   auto changed = MakeVoice(VoiceHeader());
@@ -170,7 +162,7 @@ TEST(VoiceEquivalenceTest, RegressionClassMappingsCompareKeysAndValues) {
   ASSERT_TRUE(VoiceBuilder(changed.get()).SetRegressionClasses(classes));
   log.Clear();
   EXPECT_FALSE(thirteen->IsEquivalent(*changed, 0.0f));
-  EXPECT_THAT(InfoAndErrors(log),
+  EXPECT_THAT(LogTexts(log, Info),
               ElementsAre("Values mismatch for key \"model_4\"!",
                           "Adaptation regression class mappings differ!"));
 }

@@ -42,6 +42,10 @@ class BinaryPdfPool {
   T element(unsigned int state, size_t index) const {
     return LoadUnaligned<T>(state_data_[state] + sizeof(T) * index);
   }
+  // The first byte of element `index` of a state (any alignment).
+  const uint8_t* element_bytes(unsigned int state, size_t index) const {
+    return state_data_[state] + sizeof(T) * index;
+  }
 
   // Reads a block of `num_states` states and its padding: in place when the
   // resource is memory-backed, else by copying. Every count must fit the

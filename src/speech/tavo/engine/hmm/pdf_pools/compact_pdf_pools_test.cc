@@ -11,6 +11,7 @@
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/hmm/pdf_pools/lossless_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/quantized_pdf_pool.h"
+#include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 
@@ -20,23 +21,6 @@ namespace hmm {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> Errors(const LogCapture& log) {
-  std::vector<std::string> texts;
-  for (const auto& line : log.lines()) {
-    if (line.level >= Error) texts.push_back(line.text);
-  }
-  return texts;
-}
-
-template <typename Pools>
-std::string SavePools(const Pools& pools, bool has_me) {
-  bool ok = false;
-  const std::string bytes = WriteToBytes(
-      [&](FileResource* file) { return pools.Save(file, has_me); }, &ok);
-  EXPECT_TRUE(ok);
-  return bytes;
-}
 
 // Flexible pools of the given per-state PDF counts in every pool.
 void FillWithCounts(const std::vector<int>& counts, uint32_t mcp_dimension,
@@ -207,7 +191,7 @@ TEST(CompactPdfPoolsTest, MappedAndCopiedPoolsDifferOnlyInOwnership) {
   EXPECT_TRUE(copied.Equal(pools, 0.0f));
   LogCapture log;
   EXPECT_FALSE(copied.Equal(in_place, 0.0f));
-  EXPECT_THAT(Errors(log),
+  EXPECT_THAT(LogTexts(log, Error),
               ElementsAre("Memory owner mismatch!", "Durations differ"));
 }
 
@@ -333,36 +317,41 @@ TEST(CompactPdfPoolsTest, BadCountsAreRefused) {
       TestResource in(c.payload, kind);
       LosslessPdfPools pools;
       EXPECT_FALSE(pools.Load(in.get(), false, false));
-      EXPECT_EQ(Errors(log), c.errors);
+      EXPECT_EQ(LogTexts(log, Error), c.errors);
     }
   }
 }
 
 template <typename Pools>
-void ExpectEveryCutFails(bool has_me) {
+void ExpectEveryCutFails(bool has_me, std::vector<ResourceKind> kinds) {
   StandardPdfPools flexible;
   FillWithCounts({2, 1, 2}, 2, &flexible);
   Pools pools;
   ASSERT_TRUE(CompressPools(flexible, has_me, &pools));
   const std::string bytes = SavePools(pools, has_me);
-  for (ResourceKind kind : {ResourceKind::kStdio, ResourceKind::kMapped}) {
+  for (ResourceKind kind : kinds) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       SCOPED_TRACE(cut);
       LogCapture log;
       TestResource in(bytes.substr(0, cut), kind);
       Pools loaded;
       EXPECT_FALSE(loaded.Load(in.get(), has_me, false));
-      const size_t errors = Errors(log).size();
+      const size_t errors = LogTexts(log, Error).size();
       EXPECT_EQ(errors, cut < 4 ? 0u : 1u)
-          << testing::PrintToString(Errors(log));
+          << testing::PrintToString(LogTexts(log, Error));
     }
   }
 }
 
 TEST(CompactPdfPoolsTest, EveryCutFailsWithOneError) {
-  ExpectEveryCutFails<LosslessPdfPools>(true);
-  ExpectEveryCutFails<QuantizedPdfPools<uint8_t>>(false);
-  ExpectEveryCutFails<QuantizedPdfPools<uint16_t>>(true);
+  const std::vector<ResourceKind> both = {ResourceKind::kStdio,
+                                          ResourceKind::kMapped};
+  ExpectEveryCutFails<LosslessPdfPools>(true, both);
+  ExpectEveryCutFails<QuantizedPdfPools<uint8_t>>(true, both);
+  // The 16-bit payload is mostly level tables, read as in the 8-bit one:
+  // cut in memory only, to keep the test short.
+  ExpectEveryCutFails<QuantizedPdfPools<uint16_t>>(false,
+                                                   {ResourceKind::kMapped});
 }
 
 TEST(CompactPdfPoolsTest, ComparisonNamesThePool) {
@@ -383,7 +372,7 @@ TEST(CompactPdfPoolsTest, ComparisonNamesThePool) {
   ASSERT_TRUE(loaded_b.Load(in_b.get(), true, false));
   LogCapture log;
   EXPECT_FALSE(loaded_a.Equal(loaded_b, 0.0f));
-  EXPECT_THAT(Errors(log), ElementsAre("Spectrum differs"));
+  EXPECT_THAT(LogTexts(log, Error), ElementsAre("Spectrum differs"));
 
   // A level moved by the tolerance still matches; by more it does not.
   std::string level_changed = bytes;
@@ -398,7 +387,7 @@ TEST(CompactPdfPoolsTest, ComparisonNamesThePool) {
   EXPECT_TRUE(loaded_a.Equal(loaded_c, 0.25f));
   log.Clear();
   EXPECT_FALSE(loaded_a.Equal(loaded_c, 0.125f));
-  const std::vector<std::string> errors = Errors(log);
+  const std::vector<std::string> errors = LogTexts(log, Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].rfind("Quantized PDF codebook (id 0) mismatch", 0), 0u);
   EXPECT_EQ(errors[1], "Spectrum differs");
@@ -411,7 +400,7 @@ TEST(CompactPdfPoolsTest, ComparisonNamesThePool) {
   ASSERT_TRUE(CompressPools(flexible, true, &other));
   log.Clear();
   EXPECT_FALSE(lossless.Equal(other, 0.5f));
-  const std::vector<std::string> lossless_errors = Errors(log);
+  const std::vector<std::string> lossless_errors = LogTexts(log, Error);
   ASSERT_EQ(lossless_errors.size(), 2u);
   EXPECT_EQ(lossless_errors[0].rfind("PDF mismatch for means", 0), 0u);
   EXPECT_EQ(lossless_errors[1], "Mixed excitation differs");

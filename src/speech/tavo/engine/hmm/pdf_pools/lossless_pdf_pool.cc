@@ -1,5 +1,6 @@
 #include "speech/tavo/engine/hmm/pdf_pools/lossless_pdf_pool.h"
 
+#include <cstring>
 #include <vector>
 
 #include "speech/tavo/engine/hmm/pdf_pools/flexible_source.h"
@@ -27,7 +28,11 @@ void LosslessPdfPool::LookupPdf(unsigned int state, int pdf,
                                 std::vector<OneDimPdf>* out) const {
   const size_t d = dimension();
   out->resize(d);
-  for (size_t i = 0; i < d; ++i) (*out)[i] = element(state, pdf * d + i);
+  // The pairs are stored as OneDimPdf is laid out; one copy serves any
+  // alignment.
+  if (d > 0) {
+    memcpy(out->data(), element_bytes(state, pdf * d), d * sizeof(OneDimPdf));
+  }
 }
 
 bool LosslessPdfPool::CompressFrom(const StandardPdfPool& source) {

@@ -8,6 +8,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
+#include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 
@@ -17,22 +18,6 @@ namespace hmm {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> Errors(const LogCapture& log) {
-  std::vector<std::string> texts;
-  for (const auto& line : log.lines()) {
-    if (line.level >= Error) texts.push_back(line.text);
-  }
-  return texts;
-}
-
-std::string SavePools(const StandardPdfPools& pools, bool has_me) {
-  bool ok = false;
-  const std::string bytes = WriteToBytes(
-      [&](FileResource* file) { return pools.Save(file, has_me); }, &ok);
-  EXPECT_TRUE(ok);
-  return bytes;
-}
 
 TEST(StandardPdfPoolsTest, DurationsArePdfMajorStateMinor) {
   StandardPdfPools pools;
@@ -142,7 +127,7 @@ TEST(StandardPdfPoolsTest, F0WeightsDecideVoicing) {
                     ResourceKind::kStdio);
     StandardPdfPools pools;
     EXPECT_EQ(pools.Load(in.get(), false, c.gtd), c.ok);
-    EXPECT_EQ(Errors(log), c.errors);
+    EXPECT_EQ(LogTexts(log, Error), c.errors);
     if (!c.ok) continue;
     const F0Pdf& pdf = pools.f0.densities[0][0];
     EXPECT_EQ(pdf.voiced, c.voiced);
@@ -193,7 +178,7 @@ TEST(StandardPdfPoolsTest, EveryCutFailsWithOneError) {
       StandardPdfPools loaded;
       EXPECT_FALSE(loaded.Load(in.get(), true, false));
       // An unreadable state count fails silently; the voice logs its line.
-      EXPECT_EQ(Errors(log).size(), cut < 4 ? 0u : 1u);
+      EXPECT_EQ(LogTexts(log, Error).size(), cut < 4 ? 0u : 1u);
     }
   }
 }
@@ -235,7 +220,7 @@ TEST(StandardPdfPoolsTest, CountsBeyondThePayloadAreRefused) {
     TestResource in(c.payload, ResourceKind::kMapped);
     StandardPdfPools pools;
     EXPECT_FALSE(pools.Load(in.get(), false, false));
-    EXPECT_THAT(Errors(log), ElementsAre(c.error));
+    EXPECT_THAT(LogTexts(log, Error), ElementsAre(c.error));
   }
   // A negative state count fails without a line.
   LogCapture log;
@@ -299,7 +284,7 @@ TEST(StandardPdfPoolsTest, ComparisonReportsTheFirstDifference) {
     const auto b = make_b(c.change);
     LogCapture log;
     EXPECT_EQ(a.Equal(*b, c.tolerance), c.errors.empty());
-    std::vector<std::string> errors = Errors(log);
+    std::vector<std::string> errors = LogTexts(log, Error);
     // The PDF lines carry numbers; compare their formats' fixed parts.
     for (size_t i = 0; i < errors.size() && i < c.errors.size(); ++i) {
       const std::string& expected = c.errors[i];

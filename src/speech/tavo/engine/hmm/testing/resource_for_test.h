@@ -101,6 +101,16 @@ inline std::string WriteToBytes(const std::function<bool(FileResource*)>& write,
   return temp.Read();
 }
 
+// The payload `pools.Save` writes.
+template <typename Pools>
+std::string SavePools(const Pools& pools, bool has_me) {
+  bool ok = false;
+  const std::string bytes = WriteToBytes(
+      [&](FileResource* file) { return pools.Save(file, has_me); }, &ok);
+  EXPECT_TRUE(ok);
+  return bytes;
+}
+
 }  // namespace hmm
 }  // namespace tavo
 }  // namespace speech

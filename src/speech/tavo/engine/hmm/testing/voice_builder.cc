@@ -30,11 +30,7 @@ void VoiceBuilder::SetWindows(ModelType stream,
                               const std::vector<std::vector<float>>& windows) {
   auto window = std::make_shared<DynamicWindow>();
   for (const std::vector<float>& coefficients : windows) {
-    const int k = static_cast<int>(coefficients.size());
-    const int half = k / 2;
-    window->bounds.emplace_back(-half, k % 2 == 1 ? half : half - 1);
-    window->coefficients.push_back(coefficients);
-    ++window->num_windows;
+    window->AddWindow(coefficients);
   }
   window->UpdateExtents();
   voice_->dynamic_windows_[stream] = window;
