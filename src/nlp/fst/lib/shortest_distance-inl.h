@@ -37,6 +37,14 @@ class ShortestDistanceState {
 
   bool Error() const { return error_; }
 
+  // The distance of s found by the last run; Zero for a state that run did
+  // not touch (an entry left from an earlier run included).
+  Weight Distance(StateId s) const {
+    if (static_cast<size_t>(s) >= distance_->size()) return Weight::Zero();
+    if (retain_ && run_of_[s] != run_ - 1) return Weight::Zero();
+    return (*distance_)[s];
+  }
+
  private:
   // Makes the vectors cover s and resets a stale entry of s.
   void Cover(StateId s);
