@@ -59,7 +59,11 @@ void MergeStates(const Partition<typename Arc::StateId>& partition,
       }
     }
   }
-  fst->SetStart(head[partition.ClassId(fst->Start())]);
+  // Without a start state (which the minimizers never pass) there is none
+  // to move, and Connect leaves the states as they are.
+  if (fst->Start() != kNoStateId) {
+    fst->SetStart(head[partition.ClassId(fst->Start())]);
+  }
   Connect(fst);
 }
 

@@ -51,7 +51,8 @@ class StateComparator {
 // moves each class's arcs onto its head (duplicates stay), moves the start
 // to its class's head and trims the other states with Connect. Each head
 // keeps its own final weight. The partition must hold every state of fst in
-// a non-empty class; fst must have a start state.
+// a non-empty class. Without a start state the arcs are merged and nothing
+// is trimmed.
 template <class Arc>
 void MergeStates(const Partition<typename Arc::StateId>& partition,
                  MutableFst<Arc>* fst);

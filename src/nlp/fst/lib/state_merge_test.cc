@@ -117,6 +117,17 @@ TEST(MergeStatesTest, EquivalentStatesCollapseIntoTheHead) {
             "2: final inf, eps 0/0, 1 arcs: 4:4/2->1\n");
 }
 
+TEST(MergeStatesTest, WithoutStartMergesAndKeepsTheStates) {
+  VectorFst<StdArc> fst =
+      MakeFst(3, -1, {{1, 5, 5, 1, 0}, {2, 5, 5, 1, 0}}, {{0, 0}});
+  Partition<int> partition;
+  Fill({{0}, {2, 1}}, 3, &partition);
+  MergeStates(partition, &fst);
+  EXPECT_EQ(fst.NumStates(), 3);
+  EXPECT_EQ(fst.Start(), kNoStateId);
+  EXPECT_EQ(fst.NumArcs(1), 2u);
+}
+
 TEST(MergeStatesTest, SingletonClassesKeepEveryLiveState) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     VectorFst<StdArc> fst = testing::RandomFst(seed);
