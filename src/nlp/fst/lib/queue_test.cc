@@ -177,6 +177,29 @@ TEST(AutoQueueTest, ChoosesFromStoredPropertiesAndComponents) {
   }
 }
 
+TEST(AutoQueueTest, LogsItsChoicesAtVerbosity) {
+  VectorFst<StdArc> fst = MakeFst(
+      3, 0,
+      {{0, 1, 1, 1, 1}, {1, 1, 1, -1, 0}, {1, 2, 2, 2, 2}, {2, 3, 3, 0, 2}},
+      {{2, 0}});
+  fst.SetProperties(kExpanded, kFstProperties);
+  std::vector<TropicalWeight> distance;
+  const int32_t v = FLAGS_v;
+  FLAGS_v = 3;
+  ::testing::internal::CaptureStderr();
+  { AutoQueue queue(fst, &distance, AnyArcFilter<StdArc>()); }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  FLAGS_v = v;
+  EXPECT_EQ(log,
+            "INFO: AutoQueue: using SCC meta-discipline\n"
+            "INFO: AutoQueue: SCC #0: using FIFO disciplle\n"
+            "INFO: AutoQueue: SCC #1: using LIFO disciplle\n");
+  // By default nothing is written.
+  ::testing::internal::CaptureStderr();
+  { AutoQueue queue(fst, &distance, AnyArcFilter<StdArc>()); }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(AutoQueueTest, EpsilonFilterChoosesOnTheEpsilonSubgraph) {
   // Cyclic over all arcs, acyclic over the epsilon arcs alone.
   VectorFst<StdArc> fst = MakeFst(

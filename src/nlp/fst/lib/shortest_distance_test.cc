@@ -110,6 +110,21 @@ TEST(ShortestDistanceTest, NoStartStateGivesNothingForward) {
   EXPECT_EQ(Values(distance), (std::vector<float>{1, 0}));
 }
 
+TEST(ShortestDistanceTest, FirstPathStopsAtTheFirstFinalState) {
+  const VectorFst<StdArc> fst =
+      MakeFst(3, 0, {{0, 1, 1, 1, 1}, {1, 1, 1, 1, 2}}, {{1, 0}});
+  for (const bool first_path : {true, false}) {
+    std::vector<TropicalWeight> distance;
+    AutoQueue queue(fst, &distance, AnyArcFilter<StdArc>());
+    const ShortestDistanceOptions<StdArc, AutoQueue, AnyArcFilter<StdArc>> opts(
+        &queue, AnyArcFilter<StdArc>(), kNoStateId, kDelta, first_path);
+    ShortestDistance(fst, &distance, opts);
+    const std::vector<float> expected =
+        first_path ? std::vector<float>{0, 1} : std::vector<float>{0, 1, 2};
+    EXPECT_EQ(Values(distance), expected);
+  }
+}
+
 // Entries beyond the result count as Zero.
 float At(const std::vector<TropicalWeight>& distance, size_t s) {
   return s < distance.size() ? distance[s].Value() : kInf;
