@@ -78,14 +78,27 @@ class QueueBase {
   bool error_ = false;
 };
 
-class FifoQueue : public QueueBase {
+// The FIFO and LIFO queues: states in a double-ended queue, inserted at the
+// front and taken from the back (FIFO) or the front (LIFO).
+template <QueueType type>
+class DequeQueue : public QueueBase {
  public:
-  FifoQueue() : QueueBase(kFifoQueue) {}
+  DequeQueue() : QueueBase(type) {}
 
  private:
-  StateId Head_() const override { return queue_.back(); }
+  static constexpr bool kFifo = type == kFifoQueue;
+
+  StateId Head_() const override {
+    return kFifo ? queue_.back() : queue_.front();
+  }
   void Enqueue_(StateId s) override { queue_.push_front(s); }
-  void Dequeue_() override { queue_.pop_back(); }
+  void Dequeue_() override {
+    if (kFifo) {
+      queue_.pop_back();
+    } else {
+      queue_.pop_front();
+    }
+  }
   void Update_(StateId s) override { (void)s; }
   bool Empty_() const override { return queue_.empty(); }
   void Clear_() override { queue_.clear(); }
@@ -93,20 +106,8 @@ class FifoQueue : public QueueBase {
   std::deque<StateId> queue_;
 };
 
-class LifoQueue : public QueueBase {
- public:
-  LifoQueue() : QueueBase(kLifoQueue) {}
-
- private:
-  StateId Head_() const override { return queue_.front(); }
-  void Enqueue_(StateId s) override { queue_.push_front(s); }
-  void Dequeue_() override { queue_.pop_front(); }
-  void Update_(StateId s) override { (void)s; }
-  bool Empty_() const override { return queue_.empty(); }
-  void Clear_() override { queue_.clear(); }
-
-  std::deque<StateId> queue_;
-};
+using FifoQueue = DequeQueue<kFifoQueue>;
+using LifoQueue = DequeQueue<kLifoQueue>;
 
 // Hands out the state that compare orders first. With update, a state whose
 // weight decreased is moved in the heap by its key (and Update of a state

@@ -143,7 +143,7 @@ TEST(RmEpsilonTest, CyclicRandomFstsKeepTheirAcyclicPart) {
 }
 
 TEST(RmEpsilonTest, RewriteTailReadsTheBestString) {
-  // A lattice whose best path writes 7 ε 9 (two paths weigh more).
+  // A lattice whose best path writes 8 ε 9 (the others weigh more).
   const VectorFst<StdArc> lattice = MakeFst(4, 0,
                                             {{0, 1, 7, 1, 1},
                                              {0, 1, 8, 0.5, 1},
