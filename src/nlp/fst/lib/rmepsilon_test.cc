@@ -79,6 +79,25 @@ TEST(RmEpsilonTest, SmallCases) {
   }
 }
 
+TEST(RmEpsilonTest, ClosureWalkNeverReadsAnotherClosuresDistances) {
+  // 4 is an epsilon successor of 0, so its closure runs first and gives 2
+  // the distance 5. From 0 the epsilon path through 1 reaches 2 over an arc
+  // of weight Zero, so 0's own run never touches 2: 0 must get the arc of 2
+  // weighted through 4 (3 + 5 + 1), not by the 5 left from 4's run.
+  const float inf = std::numeric_limits<float>::infinity();
+  VectorFst<StdArc> fst = MakeFst(5, 0,
+                                  {{0, 0, 0, inf, 1},
+                                   {1, 0, 0, 0, 2},
+                                   {2, 1, 1, 1, 3},
+                                   {0, 0, 0, 3, 4},
+                                   {0, 2, 2, 0, 4},
+                                   {4, 0, 0, 5, 2}},
+                                  {{3, 0}});
+  const testing::PathTable before = testing::Paths(fst);
+  RmEpsilon(&fst);
+  EXPECT_TRUE(testing::SamePaths(before, testing::Paths(fst)));
+}
+
 TEST(RmEpsilonTest, KeepsTheRelationOfRandomFsts) {
   for (uint32_t seed = 1; seed <= 80; ++seed) {
     testing::RandomFstOptions opts;
