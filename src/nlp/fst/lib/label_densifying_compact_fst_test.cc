@@ -20,7 +20,6 @@
 #include "nlp/fst/lib/label_densifying_fst_register.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/register.h"
-#include "nlp/fst/lib/shrunk_array_data.h"
 #include "nlp/fst/lib/vector_fst.h"
 #include "speech/tavo/engine/common/core/temp_file_for_test.h"
 
@@ -29,19 +28,17 @@ namespace {
 
 using ::nlp_fst::compact_testing::ExpectSameFst;
 using ::nlp_fst::compact_testing::MakeFst;
+using ::nlp_fst::compact_testing::Raw;
 using ::nlp_fst::compact_testing::ReadFromString;
+using ::nlp_fst::compact_testing::ReadHeader;
 using ::nlp_fst::compact_testing::ScopedReadMode;
+using ::nlp_fst::compact_testing::ShrunkRecord;
 using ::nlp_fst::compact_testing::WriteToString;
 using ::speech::tavo::TempFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-template <typename T>
-std::string Raw(T value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
 
 const char* const kTypes[] = {
     "compact_low_order_label_densifying_1124_shrunk_array",
@@ -73,14 +70,6 @@ std::unique_ptr<Fst<StdArc>> Convert(const std::string& type,
                                      const Fst<StdArc>& source) {
   return std::unique_ptr<Fst<StdArc>>(
       FstRegister<StdArc>::Singleton()->GetEntry(type).converter(source));
-}
-
-FstHeader ReadHeader(const std::string& bytes, size_t* body) {
-  std::istringstream strm(bytes);
-  FstHeader hdr;
-  EXPECT_TRUE(hdr.Read(strm, "test"));
-  *body = static_cast<size_t>(strm.tellg());
-  return hdr;
 }
 
 TEST(LabelDensifyingFstTest, EveryTypeRoundTrips) {
@@ -129,16 +118,6 @@ TEST(LabelDensifyingFstTest, AlignedFilesAreMapped) {
     strm.close();
     ExpectSameFst<StdArc>(Source(), *read);
   }
-}
-
-// The record that ShrunkArrayData writes for values, unaligned.
-template <typename T>
-std::string ShrunkRecord(const std::vector<T>& values) {
-  internal::ShrunkArrayData data;
-  data.Encode(values.data(), static_cast<uint32_t>(values.size()));
-  std::ostringstream strm;
-  data.Write(strm, FstWriteOptions("test", true, true, true, false));
-  return strm.str();
 }
 
 std::string TypeName(const std::string& name) {

@@ -20,6 +20,7 @@ namespace nlp_fst {
 namespace {
 
 using ::nlp_fst::compact_testing::MakeFst;
+using ::nlp_fst::compact_testing::Raw;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
@@ -29,11 +30,6 @@ using Compactor2224 = StdLabelDensifyingCompactor<uint16_t, uint16_t>;
 using Compactor2124 = StdLabelDensifyingCompactor<uint16_t, uint8_t>;
 using Compactor1224 = StdLabelDensifyingCompactor<uint8_t, uint16_t>;
 using Compactor1124 = StdLabelDensifyingCompactor<uint8_t, uint8_t>;
-
-template <typename T>
-std::string Raw(T value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
 
 template <class C>
 std::string Record(const C& compactor) {
