@@ -108,7 +108,9 @@ template <class A>
 std::set<std::string> CensusNames(ArcKind arc) {
   std::set<std::string> names;
   for (const Row& row : kCensus) {
-    if (row.arc == arc) EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    if (row.arc == arc) {
+      EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
   }
   return names;
 }
