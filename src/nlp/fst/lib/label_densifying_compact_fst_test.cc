@@ -54,11 +54,13 @@ const char* const kTypes[] = {
 };
 
 // Large labels, a cycle, epsilons, a final state with arcs, a final state
-// without arcs and a state with neither; weights exact in binary16.
+// without arcs, a state with neither and an arc of weight Zero (still an
+// arc); weights exact in binary16.
 VectorFst<StdArc> Source() {
   return MakeFst<StdArc>(5, 1,
                          {{0, 70000, 3, 0.5, 1},
                           {0, 0, 0, 1, 2},
+                          {0, 5, 3, TropicalWeight::Zero().Value(), 4},
                           {1, 900, 70000, 0.25, 0},
                           {1, 5, 0, -2.5, 3},
                           {1, 0, 900, 0, 1},
