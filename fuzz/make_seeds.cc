@@ -22,6 +22,7 @@
 #include "nlp/fst/lib/const_fst.h"
 #include "nlp/fst/lib/fst_options.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
+#include "nlp/fst/lib/sample_fsts_for_test.h"
 #include "nlp/fst/lib/standard_compact_fst.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+using nlp_fst::testing::Branching;
+using nlp_fst::testing::Linear;
 using speech::tavo::FileResource;
 using speech::tavo::SimpleFileResource;
 
@@ -171,38 +174,6 @@ void BinaryRecordSeeds() {
             std::string(1, '\1') +
                 Saved("key_value_trie_fuzzer", "32_bit",
                       [&](FileResource* out) { return wide.Save(out); }));
-}
-
-// FSTs. Weights are exact in binary16 and labels below 255, so that the
-// low-order compactor keeps them.
-template <class A>
-nlp_fst::VectorFst<A> Branching(bool weighted, bool acceptor) {
-  using W = typename A::Weight;
-  nlp_fst::VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  auto w = [weighted](float v) { return weighted ? W(v) : W::One(); };
-  fst.AddArc(0, A(1, acceptor ? 1 : 2, w(0.5F), 1));
-  fst.AddArc(0, A(3, 3, w(1.25F), 2));
-  fst.AddArc(1, A(0, acceptor ? 0 : 4, w(2.0F), 3));
-  fst.AddArc(2, A(5, 5, w(0.75F), 2));
-  fst.AddArc(2, A(6, acceptor ? 6 : 7, w(3.0F), 3));
-  fst.SetFinal(3, w(0.25F));
-  fst.SetFinal(1, W::One());
-  return fst;
-}
-
-template <class A>
-nlp_fst::VectorFst<A> Linear(bool weighted) {
-  using W = typename A::Weight;
-  nlp_fst::VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  for (int s = 0; s < 3; ++s) {
-    fst.AddArc(s, A(s + 1, s + 1, weighted ? W(0.5F * s) : W::One(), s + 1));
-  }
-  fst.SetFinal(3, W::One());
-  return fst;
 }
 
 template <class A>

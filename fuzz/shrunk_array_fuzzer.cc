@@ -6,12 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "codec/shrunk_array.h"
 #include "fuzz/fuzz_util.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
-#include "speech/tavo/engine/common/core/shrunk_array_storage.h"
+#include "speech/tavo/engine/common/core/shrunk_array_storage_reads_for_test.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavo_fuzz::Init();
@@ -19,18 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t count = data[0] | static_cast<uint32_t>(data[1]) << 8;
   tavo_fuzz::ForEachResource(
       data + 2, size - 2, [count](speech::tavo::FileResource* resource) {
-        speech::tavo::ShrunkArrayStorage loaded;
-        if (!loaded.Load(resource)) return;
-        if (!ShrunkArray::Validate(loaded.values(), loaded.size(),
-                                   loaded.decode_key(), count)) {
-          return;
-        }
-        std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
-        reader->Bind(loaded.values(), loaded.decode_key());
-        for (uint32_t i = 0; i < count; ++i) {
-          (void)reader->Get(i);
-          (void)reader->SharedGet(count - 1 - i);
-        }
+        speech::tavo::LoadAndReadEveryValue(resource, count);
       });
   return 0;
 }
