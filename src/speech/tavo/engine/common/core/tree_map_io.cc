@@ -36,61 +36,57 @@ constexpr size_t kMaxKeyLevels = 64;
 // The "$" references of one file may build at most this many values per byte
 // of the file, plus kReferenceSlack: each reference copies its target whole,
 // so a few lines copying a map into itself would otherwise double it line by
-// line, and a kilobyte could build gigabytes.
-constexpr uint64_t kReferenceValuesPerByte = 64;
-constexpr uint64_t kReferenceSlack = 1 << 16;
+// line, and a kilobyte could build gigabytes. A reference line is a few
+// bytes, so the bound lets every reference copy dozens of values; a value of
+// a nested map costs several allocations, so more would let a file of a few
+// kilobytes take a large part of a second.
+constexpr uint64_t kReferenceValuesPerByte = 4;
+constexpr uint64_t kReferenceSlack = 1024;
 
-// What a copy of a value costs, in values: one for the value, one per list
-// element and per 16 bytes of text, and nested maps whole; and how deep it
-// nests maps. Weighing stops once `limit` is passed, so even a huge value
-// costs no more to weigh than the limit.
-struct CopyCost {
-  uint64_t values = 0;
-  size_t levels = 0;
-};
-
-void Weigh(const Val& value, uint64_t limit, CopyCost* weight) {
-  ++weight->values;
+// What a copy of a value costs, in values (one for the value, one per list
+// element and per 16 bytes of text, nested maps whole), added to `*values`;
+// returns how deep the value nests maps. Weighing stops once `*values`
+// passes `limit`, so even a huge value costs no more to weigh than the
+// limit.
+size_t Weigh(const Val& value, uint64_t limit, uint64_t* values) {
+  ++*values;
   switch (value.type) {
     case Val::STRING:
-      if (value.sval != nullptr) weight->values += value.sval->size() / 16;
+      if (value.sval != nullptr) *values += value.sval->size() / 16;
       break;
     case Val::VAL_LIST:
       if (value.Vvval == nullptr) break;
       for (const Val& element : *value.Vvval) {
-        if (weight->values > limit) return;
-        Weigh(element, limit, weight);
+        if (*values > limit) break;
+        Weigh(element, limit, values);
       }
       break;
     case Val::STRING_LIST:
       if (value.svval == nullptr) break;
       for (const std::string& element : *value.svval) {
-        weight->values += 1 + element.size() / 16;
+        *values += 1 + element.size() / 16;
       }
       break;
     case Val::FLOAT_LIST:
-      if (value.fvval != nullptr) weight->values += value.fvval->size();
+      if (value.fvval != nullptr) *values += value.fvval->size();
       break;
     case Val::INT_LIST:
-      if (value.ivval != nullptr) weight->values += value.ivval->size();
+      if (value.ivval != nullptr) *values += value.ivval->size();
       break;
     case Val::FEATS: {
       if (value.tmval == nullptr || value.tmval->table() == nullptr) break;
-      CopyCost nested;
+      size_t levels = 0;
       for (const auto& entry : *value.tmval->table()) {
-        if (weight->values + nested.values > limit) break;
-        CopyCost one;
-        if (entry.second != nullptr) Weigh(*entry.second, limit, &one);
-        nested.values += one.values;
-        nested.levels = std::max(nested.levels, one.levels);
+        if (*values > limit) break;
+        if (entry.second == nullptr) continue;
+        levels = std::max(levels, Weigh(*entry.second, limit, values));
       }
-      weight->values += nested.values;
-      weight->levels = std::max(weight->levels, nested.levels + 1);
-      break;
+      return levels + 1;
     }
     default:
       break;
   }
+  return 0;
 }
 
 // The scanners below track whether a position lies inside double quotes: a
@@ -388,9 +384,9 @@ bool TreeMap::Load(FileResource* resource) {
       return false;
     }
     const Val& source = *dot_val(target);
-    CopyCost weight;
-    Weigh(source, budget, &weight);
-    if (weight.values > budget) {
+    uint64_t values = 0;
+    const size_t levels = Weigh(source, budget, &values);
+    if (values > budget) {
       TAVO_ERROR(
           "The references of %s build more than %llu values; the last "
           "copies \"%.64s\" into \"%.64s\"",
@@ -400,12 +396,12 @@ bool TreeMap::Load(FileResource* resource) {
     }
     const size_t key_levels =
         static_cast<size_t>(std::count(key.begin(), key.end(), '.')) + 1;
-    if (key_levels + weight.levels > kMaxKeyLevels) {
+    if (key_levels + levels > kMaxKeyLevels) {
       TAVO_ERROR("Copying \"%.64s\" into \"%.64s\" nests more than %zu levels",
                  target.c_str(), key.c_str(), kMaxKeyLevels);
       return false;
     }
-    budget -= weight.values;
+    budget -= values;
     Val* copy = new Val(source);
     if (!IOParsePath(key, copy)) {
       delete copy;

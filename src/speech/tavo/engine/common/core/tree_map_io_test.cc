@@ -273,10 +273,14 @@ TEST(TreeMapLoadTest, ReferencesCannotBuildBeyondTheFileSize) {
     doubling += "text_norm.a" + std::to_string(i) + " $text_norm ;\n";
   }
   ASSERT_LT(doubling.size(), 1024u);
-  {
+  // A longer file may build more, yet weighing a copy stops at the bound
+  // however deep the map nests (once it took seconds for 4 KB).
+  const std::string padded =
+      doubling + "# " + std::string(4000 - doubling.size(), 'p') + "\n";
+  for (const std::string& text : {doubling, padded}) {
     TreeMap map;
     LogCapture log;
-    EXPECT_FALSE(LoadText(doubling, &map));
+    EXPECT_FALSE(LoadText(text, &map));
     EXPECT_THAT(log.Summary(),
                 ElementsAre(AllOf(HasSubstr("build more than"),
                                   HasSubstr("copies \"text_norm\" into"))));
