@@ -37,10 +37,10 @@ constexpr size_t kMaxKeyLevels = 64;
 // of the file, plus kReferenceSlack: each reference copies its target whole,
 // so a few lines copying a map into itself would otherwise double it line by
 // line, and a kilobyte could build gigabytes. A reference line is a few
-// bytes, so the bound lets every reference copy dozens of values; a value of
+// bytes, so the bound lets every reference copy a dozen values; a value of
 // a nested map costs several allocations, so more would let a file of a few
 // kilobytes take a large part of a second.
-constexpr uint64_t kReferenceValuesPerByte = 4;
+constexpr uint64_t kReferenceValuesPerByte = 2;
 constexpr uint64_t kReferenceSlack = 1024;
 
 // What a copy of a value costs, in values (one for the value, one per list
