@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
+# Further arguments name more packages (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   libprotobuf-dev protobuf-compiler
   libre2-dev libmarisa-dev libeigen3-dev libresample1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()

@@ -30,3 +30,4 @@ fi
 t4=$(date +%s)
 
 echo "timing: dependencies $((t1 - t0))s, build $((t2 - t1))s, tests $((t3 - t2))s, thread-sanitizer build and tests $((t4 - t3))s"
+"$root/scripts/fuzz.sh" 30  # coverage-guided fuzzing of every reader, timed

@@ -458,6 +458,48 @@ TEST(CompactFstTest, DamagedDefaultStoreBodiesAreRefused) {
   }
 }
 
+// Shrunk-array files whose counts no byte of the file backs: a constant state
+// index (states without elements) or elements that are all the same one can
+// claim any number in a few bytes. Before the bound, the 145-byte file of the
+// first case made the reader walk two billion index entries (seconds under
+// AddressSanitizer) and a walk of the FST fill a cache of as many states.
+TEST(CompactFstTest, ShrunkArrayCountsWithoutBytesAreBounded) {
+  const StdCompactLowOrderShrunkArrayFst empty_states(
+      MakeFst<StdArc>(3, 0, {}));
+  const std::string bytes = WriteToString<StdArc>(empty_states, false);
+  std::unique_ptr<Fst<StdArc>> read = ReadFromString<StdArc>(bytes);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(CountStates(*read), 3);
+
+  size_t body = 0;
+  FstHeader hdr = ReadHeader(bytes, &body);
+  hdr.SetNumStates(2147483000);
+  std::ostringstream strm;
+  hdr.Write(strm, "test");
+  const std::string claimed = strm.str() + bytes.substr(body);
+  EXPECT_LT(claimed.size(), 256u);
+  CaptureStderr();
+  EXPECT_EQ(ReadFromString<StdArc>(claimed), nullptr);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("2147483000 states with a constant index: test"));
+
+  // One arc repeated beyond the bound: every element sequence is constant.
+  const uint32_t kRepeated =
+      StdCompactLowOrderShrunkArrayFst::Store::kMaxUnbackedCount + 1;
+  VectorFst<StdArc> loops;
+  loops.AddState();
+  loops.SetStart(0);
+  for (uint32_t i = 0; i < kRepeated; ++i) {
+    loops.AddArc(0, StdArc(1, 1, StdArc::Weight::One(), 0));
+  }
+  const StdCompactLowOrderShrunkArrayFst repeated(loops);
+  CaptureStderr();
+  EXPECT_EQ(ReadFromString<StdArc>(WriteToString<StdArc>(repeated, true)),
+            nullptr);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("65537 elements that are all the same: test"));
+}
+
 // A compact type's reader refuses a file of another compact type.
 TEST(CompactFstTest, ReaderRefusesAnotherCompactType) {
   const StdCompactLowOrderShrunkArrayFst shrunk(LowOrderTransducer<StdArc>());

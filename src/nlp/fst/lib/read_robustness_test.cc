@@ -32,6 +32,7 @@
 #include "nlp/fst/lib/fst_options.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
 #include "nlp/fst/lib/register.h"
+#include "nlp/fst/lib/sample_fsts_for_test.h"
 #include "nlp/fst/lib/standard_compact_fst.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -62,6 +63,9 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace nlp_fst {
 namespace {
+
+using ::nlp_fst::testing::Branching;
+using ::nlp_fst::testing::Linear;
 
 // The case being read and the library's lines about it, printed if the
 // process dies in the middle of it.
@@ -274,38 +278,6 @@ std::string FileOf(const Fst<A>& fst, bool align) {
   EXPECT_TRUE(
       fst.Write(strm, FstWriteOptions("test", true, true, true, align)));
   return strm.str();
-}
-
-// A branching FST with a self-loop, an epsilon and two final states.
-template <class A>
-VectorFst<A> Branching(bool weighted, bool acceptor) {
-  using W = typename A::Weight;
-  VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  auto w = [weighted](float v) { return weighted ? W(v) : W::One(); };
-  fst.AddArc(0, A(1, acceptor ? 1 : 2, w(0.5F), 1));
-  fst.AddArc(0, A(3, 3, w(1.25F), 2));
-  fst.AddArc(1, A(0, acceptor ? 0 : 4, w(2.0F), 3));
-  fst.AddArc(2, A(5, 5, w(0.75F), 2));
-  fst.AddArc(2, A(6, acceptor ? 6 : 7, w(3.0F), 3));
-  fst.SetFinal(3, w(0.25F));
-  fst.SetFinal(1, W::One());
-  return fst;
-}
-
-// A linear acceptor: one arc per state, final weight only at the end.
-template <class A>
-VectorFst<A> Linear(bool weighted) {
-  using W = typename A::Weight;
-  VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  for (int s = 0; s < 3; ++s) {
-    fst.AddArc(s, A(s + 1, s + 1, weighted ? W(0.5F * s) : W::One(), s + 1));
-  }
-  fst.SetFinal(3, W::One());
-  return fst;
 }
 
 // The valid files of every FST type with a reader, written aligned and not.

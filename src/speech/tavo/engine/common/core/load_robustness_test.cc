@@ -34,6 +34,7 @@
 #include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/shrunk_array_storage.h"
+#include "speech/tavo/engine/common/core/shrunk_array_storage_reads_for_test.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/temp_file_for_test.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
@@ -335,22 +336,10 @@ TEST_F(LoadRobustnessTest, ShrunkArrayStorage) {
     const std::string record =
         Saved([&](FileResource* out) { return storage.Save(out); });
     const uint32_t count = values->size();
-    harness_.Run(
-        Mutations(record, false, ++seed), 5, [count](FileResource* resource) {
-          ShrunkArrayStorage loaded;
-          if (!loaded.Load(resource)) return;
-          // The owner checks its value count before reading.
-          if (!ShrunkArray::Validate(loaded.values(), loaded.size(),
-                                     loaded.decode_key(), count)) {
-            return;
-          }
-          std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
-          reader->Bind(loaded.values(), loaded.decode_key());
-          for (uint32_t i = 0; i < count; ++i) {
-            reader->Get(i);
-            reader->SharedGet(count - 1 - i);
-          }
-        });
+    harness_.Run(Mutations(record, false, ++seed), 5,
+                 [count](FileResource* resource) {
+                   LoadAndReadEveryValue(resource, count);
+                 });
   }
 }
 
