@@ -49,6 +49,9 @@ class BitVector {
   }
 
   uint32_t size() const { return num_bits_; }
+  // The words holding the bits, num_words() of them.
+  uint32_t num_words() const { return num_words_; }
+  const uint32_t* words() const { return words_; }
   // Whether the words belong to the vector (false after LoadMemoryMapped).
   bool owns_words() const { return owns_words_; }
 

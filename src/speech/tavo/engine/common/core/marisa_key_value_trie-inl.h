@@ -147,6 +147,44 @@ bool MarisaKeyValueTrie<T>::CopyFrom(const MarisaKeyValueTrie& source,
   return Build(type);
 }
 
+template <typename T>
+bool MarisaKeyValueTrie<T>::Equal(const MarisaKeyValueTrie& other) const {
+  const uint32_t n = num_keys();
+  if (n != other.num_keys()) {
+    TAVO_INFO("Mismatching sizes (%d vs. %d)!", static_cast<int>(n),
+              static_cast<int>(other.num_keys()));
+    return false;
+  }
+  for (uint32_t id = 0; id < n; ++id) {
+    std::string key;
+    std::string other_key;
+    T value;
+    T other_value;
+    if (!RestoreKey(id, &key) || !other.RestoreKey(id, &other_key)) {
+      TAVO_ERROR("Unknown key ID %d!", static_cast<int>(id));
+      return false;
+    }
+    if (!GetValue(key, &value)) {
+      TAVO_ERROR("Failed to get value for key \"%s\"!", key.c_str());
+      return false;
+    }
+    if (!other.GetValue(other_key, &other_value)) {
+      TAVO_ERROR("Failed to get value for key \"%s\"!", other_key.c_str());
+      return false;
+    }
+    if (key != other_key) {
+      TAVO_INFO("Mapping keys mismatch (%s vs. %s)!", key.c_str(),
+                other_key.c_str());
+      return false;
+    }
+    if (value != other_value) {
+      TAVO_INFO("Values mismatch for key \"%s\"!", key.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace tavo
 }  // namespace speech
 

@@ -64,6 +64,10 @@ class MarisaKeyValueTrie : public MarisaDictionary {
   // Fills this fresh trie with every pair of `source` and builds it.
   bool CopyFrom(const MarisaKeyValueTrie& source, CompressionType type);
 
+  // True when both give the same key and value to every key id; logs the
+  // first difference.
+  bool Equal(const MarisaKeyValueTrie& other) const;
+
   // The byte length of the record (built, or as read by Load).
   uint32_t total_size() const { return total_size_; }
 
