@@ -235,6 +235,8 @@ TEST_F(CreateTest, DamagedVoicesFail) {
        "Failed to load language params file: "},
       {"voice.dat", "", "Failed to load \"RunVoiceFile\" \"voice.dat\""},
       {"voice.dat", "not a voice\n", "Failed to load voice: "},
+      // The language a combined lexicon is reduced to must be a string.
+      {"data.params", "language 5 ;", "Failed to load lexicon: "},
       {"speaker.params", "a $missing.key ;",
        "Failed to load speaker params file: "},
   };
