@@ -323,13 +323,20 @@ TEST(SynthesizerRegistryTest, ListsRegisteredNames) {
   EXPECT_EQ(SynthesizerFactory::Find(kToneSynthesizerForTestName), make);
 }
 
-TEST(SynthesizerRegistryTest, CompileWithoutParametersFails) {
+TEST(SynthesizerRegistryTest, UncreatedSynthesizerFailsWithoutAborting) {
   ToneSynthesizerForTest synthesizer;
   LogCapture capture;
   EXPECT_FALSE(synthesizer.CompileLinguisticAttributes());
   EXPECT_EQ(capture.Summary(),
             std::vector<std::string>{
                 "4 Failed to compile linguistic attributes. Params not set."});
+  // A synthesizer that was never created refuses requests.
+  SynthesisOutput output;
+  output.utterance_ = new LinguisticUtterance;
+  output.utterance_->words().Append()->set("name", "cat");
+  capture.Clear();
+  EXPECT_FALSE(synthesizer.WordIdsToUnits(&output));
+  EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 }  // namespace

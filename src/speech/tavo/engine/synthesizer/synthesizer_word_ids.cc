@@ -86,8 +86,8 @@ void DistributeVoiceMod(LinguisticItem* word) {
 
 bool Synthesizer::WordIdsToUtterance(SynthesisOutput* output) const {
   if (output == nullptr || output->utterance_ == nullptr ||
-      params_ == nullptr) {
-    TAVO_ERROR("No utterance or no voice parameters to synthesise from");
+      params_ == nullptr || linguistic_attributes_ == nullptr) {
+    TAVO_ERROR("No utterance, or a synthesizer that was not created");
     return false;
   }
   LinguisticUtterance* utt = output->utterance_;
