@@ -251,6 +251,32 @@ TEST_F(CreateTest, DamagedVoicesFail) {
   }
 }
 
+TEST_F(CreateTest, ParameterFilesThatCannotBeReadFail) {
+  struct Case {
+    const char* key;
+    const char* contents;  // Of the file the key is pointed at; null: none.
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"EngineParamsFile", nullptr, "Failed to load EngineParamsFile: "},
+      {"DataParamsFile", nullptr,
+       "Failed to load \"DataParamsFile\" \"other.params\" from project file"},
+      {"CompileParamsFile", nullptr,
+       "Failed to load \"CompileParamsFile\" \"other.params\" from project "
+       "file"},
+      {"CompileParamsFile", "x { ;", "Failed to load compile params file"},
+  };
+  for (const Case& c : kCases) {
+    SetUp();
+    SetProjectKey(c.key, "\"other.params\"");
+    if (c.contents != nullptr) Write("other.params", c.contents);
+    const std::vector<std::string> errors = Create();
+    EXPECT_EQ(synthesizer_, nullptr) << c.key;
+    ASSERT_FALSE(errors.empty()) << c.key;
+    EXPECT_EQ(errors.back().rfind(c.error, 0), 0u) << errors.back();
+  }
+}
+
 TEST_F(CreateTest, BadLexiconsFail) {
   SetProjectKey("ActiveLexicon", "\"data.params\"");
   std::vector<std::string> errors = Create();
