@@ -74,9 +74,8 @@ void DistributeVoiceMod(LinguisticItem* word) {
       }
     }
   }
-  // The "word" level may have replaced the map: look it up again.
-  voicemod = word->features()["voicemod"];
-  if (voicemod->type == Val::FEATS && voicemod->tmval->table()->empty()) {
+  // Every level spread and none merged into the word itself: drop the map.
+  if (vm->table()->empty()) {
     word->erase("voicemod");
     delete voicemod;
   }
