@@ -27,27 +27,15 @@ namespace {
 
 using ::nlp_fst::compact_testing::ExpectSameFst;
 using ::nlp_fst::compact_testing::MakeFst;
+using ::nlp_fst::compact_testing::Raw;
 using ::nlp_fst::compact_testing::ReadFromString;
+using ::nlp_fst::compact_testing::ReadHeader;
 using ::nlp_fst::compact_testing::ScopedReadMode;
 using ::nlp_fst::compact_testing::WriteToString;
 using ::speech::tavo::TempFile;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-template <typename T>
-std::string Raw(T value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-// The header at the start of bytes, and where the body begins.
-FstHeader ReadHeader(const std::string& bytes, size_t* body) {
-  std::istringstream strm(bytes);
-  FstHeader hdr;
-  EXPECT_TRUE(hdr.Read(strm, "test"));
-  *body = static_cast<size_t>(strm.tellg());
-  return hdr;
-}
 
 size_t RoundUp16(size_t pos) { return (pos + 15) / 16 * 16; }
 

@@ -31,6 +31,7 @@
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/fst_options.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
+#include "nlp/fst/lib/register.h"
 #include "nlp/fst/lib/standard_compact_fst.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -346,6 +347,18 @@ std::vector<Mutant> ValidStdFiles() {
     files.push_back(
         {"low order shrunk array" + suffix,
          FileOf(StdCompactLowOrderShrunkArrayFst(branching), align)});
+    // Label-densifying types, converted through the registry (which builds
+    // the label tables from the FST's labels): both stores, narrow and wide
+    // label fields.
+    for (const char* type :
+         {"compact_low_order_label_densifying_2124_shrunk_array",
+          "compact_low_order_label_densifying_4424_shrunk_array",
+          "compact_low_order_label_densifying_1224"}) {
+      std::unique_ptr<Fst<StdArc>> densified(
+          FstRegister<StdArc>::Singleton()->GetEntry(type).converter(
+              branching));
+      files.push_back({type + suffix, FileOf(*densified, align)});
+    }
     // Edits over a const FST: a changed final weight and two edited states.
     StdEditFst edit{ConstFst<StdArc>(branching)};
     edit.SetFinal(1, 2.0F);
@@ -460,8 +473,13 @@ TEST(ReadRobustnessTest, DamagedFilesThroughLoadFst) {
   using MemoryResource =
       speech::tavo::MemoryFileResourceImpl<speech::tavo::SimpleFileResource>;
   const VectorFst<StdArc> branching = Branching<StdArc>(true, false);
+  std::unique_ptr<Fst<StdArc>> densified(
+      FstRegister<StdArc>::Singleton()
+          ->GetEntry("compact_low_order_label_densifying_2224_shrunk_array")
+          .converter(branching));
   const std::vector<Mutant> files = {
       {"load const aligned", FileOf(ConstFst<StdArc>(branching), true)},
+      {"load label densifying shrunk array", FileOf(*densified, true)},
       {"load low order shrunk array",
        FileOf(StdCompactLowOrderShrunkArrayFst(branching), true)},
       {"load vector", FileOf(branching, false)},
