@@ -1,5 +1,6 @@
 #include "speech/tavo/engine/common/core/params_files.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,11 @@ class ParamsFilesTest : public ::testing::Test {
     ASSERT_TRUE(project_.tree_map().Load(&file));
     MemoryResource more(extra.data(), extra.size());
     ASSERT_TRUE(project_.tree_map().Load(&more));
-    for (const std::string& key : drop) project_.tree_map().erase(key);
+    for (const std::string& key : drop) {
+      // erase leaves the value to its caller.
+      std::unique_ptr<Val> value(project_.tree_map()[key]);
+      project_.tree_map().erase(key);
+    }
     project_.set_prefix(kVoiceDir);
   }
 
