@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libprotobuf-dev protobuf-compiler
   libre2-dev libmarisa-dev libeigen3-dev libresample1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -371,6 +371,59 @@ TEST(ReadRobustnessTest, DamagedStdFstFiles) {
     ReadFst<StdArc>(mutant, true, &scratch);
 }
 
+// Where the format makes a file unloadable the read must fail, not merely
+// survive: every file cut short of its end and every file whose magic
+// number is wrong, in read mode and (for aligned files) in map mode.
+TEST(ReadRobustnessTest, CutFilesAndWrongMagicNumbersFail) {
+  ScratchFile scratch;
+  auto read = [&scratch](const Mutant& mutant, FstReadOptions::ReadMode mode) {
+    ScopedCase scope(mutant.name);
+    if (mode == FstReadOptions::kRead) {
+      std::istringstream strm(mutant.bytes);
+      FstReadOptions opts("memory");
+      opts.mode = mode;
+      return std::unique_ptr<Fst<StdArc>>(Fst<StdArc>::Read(strm, opts));
+    }
+    const std::string& path = scratch.Set(mutant.bytes);
+    std::ifstream strm(path, std::ios::binary);
+    FstReadOptions opts(path);
+    opts.mode = mode;
+    return std::unique_ptr<Fst<StdArc>>(Fst<StdArc>::Read(strm, opts));
+  };
+  for (const Mutant& file : ValidStdFiles()) {
+    std::vector<Mutant> unloadable;
+    std::string wrong_magic = file.bytes;
+    wrong_magic[0] = static_cast<char>(wrong_magic[0] ^ 0x01);
+    unloadable.push_back({file.name + " wrong magic", wrong_magic});
+    for (size_t length = 0; length < file.bytes.size(); ++length) {
+      unloadable.push_back({file.name + " cut to " + std::to_string(length),
+                            file.bytes.substr(0, length)});
+    }
+    const bool map = file.name.find(" aligned") != std::string::npos;
+    for (const Mutant& mutant : unloadable) {
+      EXPECT_EQ(read(mutant, FstReadOptions::kRead), nullptr) << mutant.name;
+      if (map) {
+        EXPECT_EQ(read(mutant, FstReadOptions::kMap), nullptr)
+            << mutant.name << " (map)";
+      }
+    }
+  }
+  // A binary symbol table cut short fails too (its magic number is not
+  // compared, so a wrong one is no damage of the format).
+  SymbolTable table("table name");
+  table.AddSymbol("<eps>", 0);
+  table.AddSymbol("one", 1);
+  std::ostringstream out;
+  ASSERT_TRUE(table.Write(out));
+  const std::string bytes = out.str();
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    ScopedCase scope("symbols cut to " + std::to_string(length));
+    std::istringstream strm(bytes.substr(0, length));
+    std::unique_ptr<SymbolTable> read(SymbolTable::Read(strm, "memory"));
+    EXPECT_EQ(read, nullptr) << "cut to " << length;
+  }
+}
+
 TEST(ReadRobustnessTest, DamagedFilesOfOtherArcTypes) {
   ScratchFile scratch;
   const VectorFst<LogArc> log_fst = Branching<LogArc>(true, true);
