@@ -4,8 +4,9 @@
 # its seeds: the committed ones in fuzz/seeds/<target> and fresh ones written
 # by make_fuzz_seeds. What a run learns stays in build/fuzz/corpus/<target>.
 #   scripts/fuzz.sh [seconds] [target ...]
-# A crash, sanitizer report, input slower than 1 s or allocation over 2 GiB
-# fails the run; the input is left in build/fuzz/findings/<target>/.
+# A crash, sanitizer report, input slower than FUZZ_TIMEOUT seconds (default
+# 1) or allocation over 2 GiB fails the run; the input is left in
+# build/fuzz/findings/<target>/.
 # FUZZ_JOBS sets the build's parallelism (default: the number of cores).
 set -euo pipefail
 
@@ -46,7 +47,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$dir/logs" "$dir/seeds/$target"
   seeds=("$dir/seeds/$target")
   [ -d "$root/fuzz/seeds/$target" ] && seeds+=("$root/fuzz/seeds/$target")
-  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=1 \
+  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" \
       -rss_limit_mb=2048 -malloc_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
