@@ -5,6 +5,7 @@
 #include "benchmark/benchmark.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/vector_fst.h"
+#include "random_fst.h"
 
 namespace nlp_fst {
 namespace {
@@ -14,23 +15,8 @@ using StateId = StdArc::StateId;
 constexpr StateId kStates = 100000;
 constexpr int kArcsPerState = 10;  // 10^6 arcs in all.
 
-// A pseudo-random but fixed FST: each state has kArcsPerState arcs with
-// labels 1 to 50 to states a little ahead of it (wrapping around).
 void Build(VectorFst<StdArc>* fst, bool reserve) {
-  if (reserve) fst->ReserveStates(kStates);
-  for (StateId s = 0; s < kStates; ++s) fst->AddState();
-  fst->SetStart(0);
-  uint32_t x = 12345;
-  for (StateId s = 0; s < kStates; ++s) {
-    if (reserve) fst->ReserveArcs(s, kArcsPerState);
-    for (int i = 0; i < kArcsPerState; ++i) {
-      x = x * 1664525u + 1013904223u;
-      const int label = 1 + static_cast<int>(x >> 26) % 50;
-      const StateId next = (s + 1 + static_cast<StateId>(x >> 28)) % kStates;
-      fst->AddArc(s, StdArc(label, label, static_cast<float>(x >> 29), next));
-    }
-  }
-  fst->SetFinal(kStates - 1, TropicalWeight::One());
+  bench::BuildRandomFst(fst, kStates, kArcsPerState, reserve);
 }
 
 const VectorFst<StdArc>& SharedFst() {

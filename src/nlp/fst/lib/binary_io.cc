@@ -27,17 +27,8 @@ std::ostream& WriteType(std::ostream& strm, const std::string& s) {
 
 std::istream& ReadType(std::istream& strm,
                        std::unordered_map<int32_t, int32_t>* map) {
-  map->clear();
-  int64_t count = 0;
-  ReadRaw(strm, &count);
-  for (int64_t i = 0; i < count && strm; ++i) {
-    int32_t key = 0;
-    int32_t value = 0;
-    ReadRaw(strm, &key);
-    ReadRaw(strm, &value);
-    if (strm) map->emplace(key, value);
-  }
-  return strm;
+  return ReadPairs(
+      strm, map, [](std::istream& in, int32_t* value) { ReadRaw(in, value); });
 }
 
 int64_t StreamBytesLeft(std::istream& strm) {

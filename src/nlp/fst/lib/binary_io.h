@@ -48,10 +48,28 @@ std::istream& ReadType(std::istream& strm, std::string* s);
 // Writes the string in the form ReadType reads.
 std::ostream& WriteType(std::ostream& strm, const std::string& s);
 
-// Reads an int64 count and then that many pairs of an int32 key and an int32
-// value, keeping the first value read for a key. The map is emptied first. A
-// count of 0 or less reads nothing more; reading stops once the stream has
-// failed, and the caller tests the stream.
+// Reads an int64 count and then that many pairs of an int32 key and a value
+// that read_value(strm, &value) reads, keeping the first value read for a
+// key. The map is emptied first. A count of 0 or less reads nothing more;
+// reading stops once the stream has failed, and the caller tests the stream.
+// Nothing is reserved by the count, so a damaged count costs no memory.
+template <typename V, typename ReadValue>
+std::istream& ReadPairs(std::istream& strm, std::unordered_map<int32_t, V>* map,
+                        ReadValue read_value) {
+  map->clear();
+  int64_t count = 0;
+  ReadRaw(strm, &count);
+  for (int64_t i = 0; i < count && strm; ++i) {
+    int32_t key = 0;
+    V value = V();
+    ReadRaw(strm, &key);
+    read_value(strm, &value);
+    if (strm) map->emplace(key, value);
+  }
+  return strm;
+}
+
+// ReadPairs with int32 values.
 std::istream& ReadType(std::istream& strm,
                        std::unordered_map<int32_t, int32_t>* map);
 

@@ -11,10 +11,13 @@
 #define NLP_FST_LIB_FLOAT_WEIGHT_H_
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "nlp/fst/lib/weight.h"
 
@@ -129,6 +132,15 @@ class TropicalWeightTpl : public FloatWeightTpl<T> {
   }
 
   ReverseWeight Reverse() const { return *this; }
+
+  // The bit pattern of the value (+0 and -0 differ).
+  size_t Hash() const {
+    typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type bits;
+    static_assert(sizeof(bits) == sizeof(T), "hash of 32- or 64-bit values");
+    const T v = Value();
+    std::memcpy(&bits, &v, sizeof(bits));
+    return static_cast<size_t>(bits);
+  }
 };
 
 template <class T>

@@ -18,6 +18,11 @@ tavo_library(nlp_fst_register
   SRCS register.cc register_fst_types.cc compact_fst_register.cc
   DEPS nlp_fst_core nlp_fst_const nlp_fst_compact)
 
+# Edit FSTs read their wrapped FST through the registry, which in turn enters
+# them, so they are built into the registry's library.
+target_sources(nlp_fst_register PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/edit_fst.cc)
+
 # The state cache of lazily computed FSTs.
 tavo_library(nlp_fst_cache SRCS cache.cc DEPS nlp_fst_core nlp_fst_memory)
 

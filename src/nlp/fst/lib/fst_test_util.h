@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,32 @@ struct TestArc {
 VectorFst<StdArc> MakeFst(
     int nstates, int start, std::initializer_list<TestArc> arcs,
     std::initializer_list<std::pair<int, float>> finals = {});
+
+// The content of any FST as text: the state count, the start state, then per
+// state its final weight, epsilon counts and arcs in order. Two FSTs with the
+// same text have the same states, weights and arcs.
+template <class A>
+std::string Describe(const Fst<A>& fst) {
+  std::ostringstream text;
+  int nstates = 0;
+  for (StateIterator<Fst<A>> siter(fst); !siter.Done(); siter.Next()) {
+    ++nstates;
+  }
+  text << nstates << " states, start " << fst.Start() << "\n";
+  for (StateIterator<Fst<A>> siter(fst); !siter.Done(); siter.Next()) {
+    const typename A::StateId s = siter.Value();
+    text << s << ": final " << fst.Final(s).Value() << ", eps "
+         << fst.NumInputEpsilons(s) << "/" << fst.NumOutputEpsilons(s) << ", "
+         << fst.NumArcs(s) << " arcs:";
+    for (ArcIterator<Fst<A>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
+      const A& arc = aiter.Value();
+      text << " " << arc.ilabel << ":" << arc.olabel << "/"
+           << arc.weight.Value() << "->" << arc.nextstate;
+    }
+    text << "\n";
+  }
+  return text.str();
+}
 
 // A read-only FST that does not know its state count (no "expanded" bit)
 // and hands out iterator objects instead of arrays, like a lazily computed

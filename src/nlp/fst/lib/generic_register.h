@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "logging/decoder_logger.h"
 
@@ -60,6 +61,13 @@ class GenericRegister {
     (void)key;
     LOG(ERROR) << "GenericRegister::GetEntry : " << 0;
     return EntryType();
+  }
+
+  // Every key in the table, in order: what the register holds.
+  std::vector<KeyType> Keys() const {
+    std::vector<KeyType> keys;
+    for (const auto& entry : register_table_) keys.push_back(entry.first);
+    return keys;
   }
 
   // The name of the extension file that would hold the entry of `key`.

@@ -219,6 +219,43 @@ inline uint64_t SetFinalProperties(uint64_t props, Weight old_weight,
   return props & kSetFinalProperties;
 }
 
+// The word after the start state changes from old_start to new_start
+// (either may be kNoStateId).
+template <class StateId>
+inline uint64_t SetStartProperties(uint64_t props, StateId old_start,
+                                   StateId new_start) {
+  props &= kSetStartProperties;
+  if ((old_start == kNoStateId) != (new_start == kNoStateId)) {
+    // Without a start state the search bits are found by no search at all
+    // ("acyclic" and "coaccessible" hold vacuously), so they do not carry
+    // over to or from an FST that has one. A top-sorted FST is acyclic
+    // either way.
+    props &= ~kDfsProperties;
+    if (props & kTopSorted) props |= kAcyclic;
+  }
+  if (props & kAcyclic) props |= kAcyclicAtInitialState;
+  return props;
+}
+
+// The word after old_arc is replaced in place by new_arc.
+template <class Arc>
+inline uint64_t SetArcProperties(uint64_t props, const Arc& old_arc,
+                                 const Arc& new_arc) {
+  using Weight = typename Arc::Weight;
+  // What the old arc made true may still hold through other arcs: those
+  // bits become unknown, not false.
+  if (old_arc.ilabel != old_arc.olabel) props &= ~kNotAcceptor;
+  if (old_arc.ilabel == 0) {
+    props &= ~kInputEpsilons;
+    if (old_arc.olabel == 0) props &= ~kInputOutputEpsilons;
+  }
+  if (old_arc.olabel == 0) props &= ~kOutputEpsilons;
+  if (old_arc.weight != Weight::Zero() && old_arc.weight != Weight::One()) {
+    props &= ~kWeighted;
+  }
+  return ArcLabelAndWeightProperties(props, new_arc) & kSetArcProperties;
+}
+
 }  // namespace nlp_fst
 
 #endif  // NLP_FST_LIB_PROPERTIES_INL_H_

@@ -25,6 +25,7 @@
 
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/const_fst.h"
+#include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/expanded_fst.h"
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst.h"
@@ -345,6 +346,12 @@ std::vector<Mutant> ValidStdFiles() {
     files.push_back(
         {"low order shrunk array" + suffix,
          FileOf(StdCompactLowOrderShrunkArrayFst(branching), align)});
+    // Edits over a const FST: a changed final weight and two edited states.
+    StdEditFst edit{ConstFst<StdArc>(branching)};
+    edit.SetFinal(1, 2.0F);
+    edit.AddArc(0, StdArc(5, 6, 0.5F, 3));
+    edit.DeleteArcs(2);
+    files.push_back({"edit" + suffix, FileOf(edit, align)});
   }
   return files;
 }

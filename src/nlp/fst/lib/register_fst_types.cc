@@ -11,6 +11,7 @@
 #include "logging/decoder_logger.h"
 #include "nlp/fst/lib/compact_fst_register.h"
 #include "nlp/fst/lib/const_fst.h"
+#include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/fst_header.h"
 #include "nlp/fst/lib/register.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -23,6 +24,7 @@ template <class A>
 void RegisterCommonFstTypes(FstRegister<A>* reg) {
   const FstRegisterer<VectorFst<A>> vector_fst(reg);
   const FstRegisterer<ConstFst<A>> const_fst(reg);
+  const FstRegisterer<EditFst<A>> edit_fst(reg);
 }
 
 }  // namespace

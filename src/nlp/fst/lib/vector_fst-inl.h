@@ -92,17 +92,7 @@ template <class S>
 void VectorFstImpl<S>::SetStart(StateId s) {
   const StateId old_start = Base::Start();
   Base::SetStart(s);
-  uint64_t props = this->Properties() & kSetStartProperties;
-  if ((old_start == kNoStateId) != (s == kNoStateId)) {
-    // Without a start state the search bits are found by no search at all
-    // ("acyclic" and "coaccessible" hold vacuously), so they do not carry
-    // over to or from an FST that has one. A top-sorted FST is acyclic
-    // either way.
-    props &= ~kDfsProperties;
-    if (props & kTopSorted) props |= kAcyclic;
-  }
-  if (props & kAcyclic) props |= kAcyclicAtInitialState;
-  this->SetProperties(props);
+  this->SetProperties(SetStartProperties(this->Properties(), old_start, s));
 }
 
 template <class S>
@@ -188,23 +178,10 @@ MutableArcIterator<VectorFst<A, S>>::MutableArcIterator(VectorFst<A, S>* fst,
 template <class A, class S>
 void MutableArcIterator<VectorFst<A, S>>::SetValue(const A& arc) {
   A& old_arc = (*state_->MutableArcs())[position_];
-  uint64_t props = *properties_;
-  // What the old arc made true may still hold through other arcs: those
-  // bits become unknown, not false.
-  if (old_arc.ilabel != old_arc.olabel) props &= ~kNotAcceptor;
-  if (old_arc.ilabel == 0) {
-    props &= ~kInputEpsilons;
-    if (old_arc.olabel == 0) props &= ~kInputOutputEpsilons;
-  }
-  if (old_arc.olabel == 0) props &= ~kOutputEpsilons;
-  if (old_arc.weight != Weight::Zero() && old_arc.weight != Weight::One()) {
-    props &= ~kWeighted;
-  }
+  *properties_ = SetArcProperties(*properties_, old_arc, arc);
   state_->CountArc(old_arc, -1);
   old_arc = arc;
   state_->CountArc(arc, 1);
-  props = ArcLabelAndWeightProperties(props, arc);
-  *properties_ = props & kSetArcProperties;
 }
 
 }  // namespace nlp_fst

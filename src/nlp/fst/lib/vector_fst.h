@@ -188,8 +188,12 @@ class VectorFstImpl : public VectorFstBaseImpl<S> {
   uint64_t* MutablePropertiesWord() { return &this->properties_; }
 
   // Reads the body after the header (vector_fst_io-inl.h); a new
-  // implementation owned by the caller, or null after an ERROR line.
-  static VectorFstImpl* Read(std::istream& strm, const FstReadOptions& opts);
+  // implementation owned by the caller, or null after an ERROR line. The
+  // start state and the arcs' next states must be states of this FST, or,
+  // with own_state_ids off, any state ids: the states of another FST, which
+  // the caller checks (the edited states of an edit FST).
+  static VectorFstImpl* Read(std::istream& strm, const FstReadOptions& opts,
+                             bool own_state_ids = true);
 };
 
 template <class A, class S = VectorState<A>>
@@ -226,8 +230,10 @@ class VectorFst : public ImplToMutableFst<VectorFstImpl<S>, MutableFst<A>> {
   }
 
   // The file form (vector_fst_io-inl.h). Read returns a new FST owned by
-  // the caller, or null after an ERROR line.
-  static VectorFst* Read(std::istream& strm, const FstReadOptions& opts);
+  // the caller, or null after an ERROR line. For own_state_ids, see
+  // VectorFstImpl::Read.
+  static VectorFst* Read(std::istream& strm, const FstReadOptions& opts,
+                         bool own_state_ids = true);
   bool Write(std::ostream& strm, const FstWriteOptions& opts) const override;
   bool Write(const std::string& filename) const override;
   // Writes any FST of the arc type in the vector form.

@@ -44,7 +44,8 @@ inline size_t ReserveBound(int64_t count, size_t record_bytes,
 
 template <class S>
 VectorFstImpl<S>* VectorFstImpl<S>::Read(std::istream& strm,
-                                         const FstReadOptions& opts) {
+                                         const FstReadOptions& opts,
+                                         bool own_state_ids) {
   using Weight = typename Arc::Weight;
   std::unique_ptr<VectorFstImpl> impl(new VectorFstImpl);
   FstHeader hdr;
@@ -102,9 +103,12 @@ VectorFstImpl<S>* VectorFstImpl<S>::Read(std::istream& strm,
     LOG(ERROR) << "VectorFst::Read: unexpected end of file: " << opts.source;
     return nullptr;
   }
-  // Traversals index states by these ids: they must name states of the FST.
+  // Traversals index states by these ids: they must name states of the FST,
+  // or for ids of another FST's states at least be state ids.
   const StateId nstates = impl->NumStates();
-  if (impl->Start() >= nstates) {
+  const StateId bound =
+      own_state_ids ? nstates : std::numeric_limits<StateId>::max();
+  if (impl->Start() >= bound) {
     LOG(ERROR) << "VectorFst::Read: Bad start state: " << opts.source;
     return nullptr;
   }
@@ -112,7 +116,7 @@ VectorFstImpl<S>* VectorFstImpl<S>::Read(std::istream& strm,
     const State* state = impl->GetState(t);
     for (size_t j = 0; j < state->NumArcs(); ++j) {
       const StateId nextstate = state->GetArc(j).nextstate;
-      if (nextstate < 0 || nextstate >= nstates) {
+      if (nextstate < 0 || nextstate >= bound) {
         LOG(ERROR) << "VectorFst::Read: Arc of state " << t
                    << " leads to state " << nextstate
                    << " outside the FST: " << opts.source;
@@ -125,8 +129,9 @@ VectorFstImpl<S>* VectorFstImpl<S>::Read(std::istream& strm,
 
 template <class A, class S>
 VectorFst<A, S>* VectorFst<A, S>::Read(std::istream& strm,
-                                       const FstReadOptions& opts) {
-  Impl* impl = Impl::Read(strm, opts);
+                                       const FstReadOptions& opts,
+                                       bool own_state_ids) {
+  Impl* impl = Impl::Read(strm, opts, own_state_ids);
   return impl != nullptr ? new VectorFst(impl) : nullptr;
 }
 
@@ -201,15 +206,16 @@ bool VectorFst<A, S>::WriteFst(const F& fst, std::ostream& strm,
   return true;
 }
 
-#define NLP_FST_VECTOR_FST_IO_INSTANCES(PREFIX, A)                           \
-  PREFIX template VectorFstImpl<VectorState<A>>*                             \
-  VectorFstImpl<VectorState<A>>::Read(std::istream&, const FstReadOptions&); \
-  PREFIX template VectorFst<A>* VectorFst<A>::Read(std::istream&,            \
-                                                   const FstReadOptions&);   \
-  PREFIX template bool VectorFst<A>::Write(std::ostream&,                    \
-                                           const FstWriteOptions&) const;    \
-  PREFIX template bool VectorFst<A>::Write(const std::string&) const;        \
-  PREFIX template bool VectorFst<A>::WriteFst(                               \
+#define NLP_FST_VECTOR_FST_IO_INSTANCES(PREFIX, A)                          \
+  PREFIX template VectorFstImpl<VectorState<A>>*                            \
+  VectorFstImpl<VectorState<A>>::Read(std::istream&, const FstReadOptions&, \
+                                      bool);                                \
+  PREFIX template VectorFst<A>* VectorFst<A>::Read(                         \
+      std::istream&, const FstReadOptions&, bool);                          \
+  PREFIX template bool VectorFst<A>::Write(std::ostream&,                   \
+                                           const FstWriteOptions&) const;   \
+  PREFIX template bool VectorFst<A>::Write(const std::string&) const;       \
+  PREFIX template bool VectorFst<A>::WriteFst(                              \
       const VectorFst<A>&, std::ostream&, const FstWriteOptions&);
 
 }  // namespace nlp_fst

@@ -60,6 +60,9 @@ class MarisaDictionary {
                             : static_cast<uint32_t>(pending_keys_.size());
   }
 
+  // Adds a key for the next Build (a key given twice is stored once).
+  void Add(const std::string& key) { pending_keys_.push_back(key); }
+
   // Builds the trie from the pending keys (which stay). No pending keys
   // makes no trie. Ids do not follow the order the keys were given in.
   bool Build(CompressionType type);

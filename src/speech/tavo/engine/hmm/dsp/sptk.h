@@ -1,0 +1,57 @@
+// Mel-cepstral synthesis routines of the MLSA vocoder: the MLSA filter with a
+// Pade approximation of the exponential, the conversions between mel-cepstra
+// and MLSA filter coefficients, the energy of a filter's impulse response and
+// the mel-cepstral formant-emphasis postfilter.
+
+#ifndef SPEECH_TAVO_ENGINE_HMM_DSP_SPTK_H_
+#define SPEECH_TAVO_ENGINE_HMM_DSP_SPTK_H_
+
+#include <vector>
+
+namespace speech {
+namespace tavo {
+namespace hmm {
+namespace dsp {
+
+// Rows 0 to 5 of the Pade coefficients; row p starts at p (p + 1) / 2.
+extern const float kPade[21];
+
+// Size of the MLSA filter memory for order m and Pade order pd.
+inline int MlsaFilterMemorySize(int m, int pd) {
+  return 3 * (pd + 1) + pd * (m + 2);
+}
+
+// One sample x through the MLSA filter of coefficients b[0..m] (b[0] is not
+// used: the caller applies exp(b[0])), warping alpha, Pade order pd (4 or 5),
+// memory d of MlsaFilterMemorySize(m, pd) floats.
+float mlsadf(float x, const float* b, int m, float alpha, int pd, float* d);
+
+// Mel-cepstrum mc[0..m] to MLSA coefficients b[0..m]; mc may equal b.
+void mc2b(const float* mc, float* b, int m, float alpha);
+
+// Scratch of b2en, kept by its owner so repeated calls do not allocate.
+struct EnergyScratch {
+  std::vector<float> mc;
+  std::vector<float> freqt;
+  std::vector<float> cep;
+  std::vector<float> ir;
+};
+
+// Number of impulse-response samples b2en sums.
+constexpr int kImpulseResponseLength = 96;
+
+// Energy of the first 96 samples of the impulse response of the filter with
+// MLSA coefficients b[0..m] and warping alpha.
+float b2en(const float* b, int m, float alpha, EnergyScratch* scratch);
+
+// Formant emphasis on the MLSA coefficients b (in place) of the mel-cepstrum
+// mc, keeping the impulse-response energy: only when beta > 0 and m >= 2.
+void McepPostfilter(float* b, const float* mc, float beta, float alpha, int m,
+                    EnergyScratch* scratch);
+
+}  // namespace dsp
+}  // namespace hmm
+}  // namespace tavo
+}  // namespace speech
+
+#endif  // SPEECH_TAVO_ENGINE_HMM_DSP_SPTK_H_

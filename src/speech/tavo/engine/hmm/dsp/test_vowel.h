@@ -1,0 +1,32 @@
+// A vowel for tests, tools and benchmarks of the vocoders: the mel-cepstrum of
+// a spectral envelope with formants at 700, 1220 and 2600 Hz whose log range
+// is 40 dB, and the closed-form magnitude response of a mel-cepstrum.
+
+#ifndef SPEECH_TAVO_ENGINE_HMM_DSP_TEST_VOWEL_H_
+#define SPEECH_TAVO_ENGINE_HMM_DSP_TEST_VOWEL_H_
+
+#include <vector>
+
+namespace speech {
+namespace tavo {
+namespace hmm {
+namespace dsp {
+
+// Mel-cepstrum c[0..m] of the vowel at warping alpha and rate fs; c[0] is the
+// mean log magnitude plus log_gain.
+std::vector<float> VowelMelCepstrum(int m, float alpha, float fs,
+                                    float log_gain);
+
+// The warped frequency of w (radians per sample) at warping alpha.
+double WarpedFrequency(double w, double alpha);
+
+// ln |H(w)| = sum of c[i] cos(i * warped w) of a mel-cepstrum.
+double MelCepstrumLogMagnitude(const std::vector<float>& c, double alpha,
+                               double w);
+
+}  // namespace dsp
+}  // namespace hmm
+}  // namespace tavo
+}  // namespace speech
+
+#endif  // SPEECH_TAVO_ENGINE_HMM_DSP_TEST_VOWEL_H_

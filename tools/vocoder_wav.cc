@@ -1,0 +1,97 @@
+// Writes one second of a synthetic vowel (formants 700, 1220 and 2600 Hz, F0
+// rising from 100 to 140 Hz) through each excitation generator and the MLSA
+// vocoder, one 16-bit WAV per excitation: <out_dir>/vowel_<excitation>.wav.
+//
+//   vocoder_wav --out_dir DIR [--rate 16000] [--order 24] [--alpha 0.42]
+//               [--beta 0]
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "qx/wav_writer.h"
+#include "speech/tavo/engine/hmm/dsp/vocoder_for_test.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vocoder_wav --out_dir DIR [--rate HZ] [--order M] "
+               "[--alpha A] [--beta B]\n");
+  return 2;
+}
+
+bool ParseNumber(const char* text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using speech::tavo::hmm::dsp::AllExcitationKinds;
+  using speech::tavo::hmm::dsp::ExcitationName;
+  using speech::tavo::hmm::dsp::RenderOptions;
+  using speech::tavo::hmm::dsp::RenderVowel;
+
+  std::string out_dir;
+  double rate = 16000, order = 24, alpha = 0.42, beta = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    bool ok = true;
+    if (arg == "--out_dir") {
+      out_dir = value;
+    } else if (arg == "--rate") {
+      ok = ParseNumber(value, &rate);
+    } else if (arg == "--order") {
+      ok = ParseNumber(value, &order);
+    } else if (arg == "--alpha") {
+      ok = ParseNumber(value, &alpha);
+    } else if (arg == "--beta") {
+      ok = ParseNumber(value, &beta);
+    } else {
+      ok = false;
+    }
+    if (!ok) return Usage();
+  }
+  if (out_dir.empty() || !(rate >= 1000 && rate <= 192000) ||
+      !(order >= 1 && order <= 1000) || !(alpha > -1 && alpha < 1)) {
+    return Usage();
+  }
+
+  RenderOptions options;
+  options.sample_rate = static_cast<int>(rate);
+  options.frame_shift = options.sample_rate / 200;  // 5 ms
+  options.order = static_cast<int>(order);
+  options.alpha = static_cast<float>(alpha);
+  options.beta = static_cast<float>(beta);
+  const int frames = 200;
+  std::vector<float> f0s(frames);
+  for (int f = 0; f < frames; ++f) f0s[f] = 100.0f + 40.0f * f / (frames - 1);
+
+  int failures = 0;
+  for (auto kind : AllExcitationKinds()) {
+    const std::string path =
+        out_dir + "/vowel_" + ExcitationName(kind) + ".wav";
+    const std::vector<int16_t> samples = RenderVowel(kind, f0s, options);
+    if (samples.empty()) {
+      std::fprintf(stderr, "vocoder_wav: %s does not run at %d Hz\n",
+                   ExcitationName(kind), options.sample_rate);
+      ++failures;
+      continue;
+    }
+    qx::WavWriter wav;
+    if (!wav.Open(path, options.sample_rate, 1) ||
+        !wav.Write(samples.data(), samples.size()) || !wav.Close()) {
+      std::fprintf(stderr, "vocoder_wav: could not write %s\n", path.c_str());
+      ++failures;
+      continue;
+    }
+    std::printf("%s\n", path.c_str());
+  }
+  return failures == 0 ? 0 : 1;
+}
