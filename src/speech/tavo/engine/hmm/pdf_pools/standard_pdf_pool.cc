@@ -81,6 +81,27 @@ bool ReadPdf(FileResource* file, uint32_t dimension,
   return true;
 }
 
+// Whether `densities` has `num_states` states whose PDFs each hold
+// `dimension` entries (and, for durations, the same PDF count in every
+// state): the shape the writers emit. Logs when it does not.
+template <typename Pdf>
+bool HasShape(const std::vector<std::vector<Pdf>>& densities,
+              unsigned int num_states, uint32_t dimension,
+              bool same_count_everywhere) {
+  bool ok = densities.size() == num_states;
+  for (size_t s = 0; ok && s < densities.size(); ++s) {
+    ok = !same_count_everywhere || densities[s].size() == densities[0].size();
+    for (size_t p = 0; ok && p < densities[s].size(); ++p) {
+      ok = StreamsOf(densities[s][p]).size() == dimension;
+    }
+  }
+  if (!ok) {
+    TAVO_ERROR("Pool does not hold %u states of PDFs of dimension %u",
+               num_states, dimension);
+  }
+  return ok;
+}
+
 }  // namespace
 
 template <typename PdfVector>
@@ -149,6 +170,7 @@ bool StandardPdfPool::Load(FileResource* file, unsigned int num_states,
 
 bool StandardPdfPool::Save(FileResource* file, unsigned int num_states,
                            bool is_duration) const {
+  if (!HasShape(densities, num_states, dimension_, is_duration)) return false;
   if (is_duration) {
     const int32_t m =
         densities.empty() ? 0 : static_cast<int32_t>(densities[0].size());
@@ -241,7 +263,10 @@ bool StandardF0PdfPool::LoadF0(FileResource* file, unsigned int num_states,
 
 bool StandardF0PdfPool::SaveF0(FileResource* file,
                                unsigned int num_states) const {
-  if (!WriteValue(file, stream_count)) return false;
+  if (!HasShape(densities, num_states, stream_count, false) ||
+      !WriteValue(file, stream_count)) {
+    return false;
+  }
   for (unsigned int s = 0; s < num_states; ++s) {
     if (!WriteValue(file, static_cast<int32_t>(densities[s].size()))) {
       return false;

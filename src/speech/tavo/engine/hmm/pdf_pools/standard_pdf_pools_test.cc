@@ -40,6 +40,22 @@ TEST(StandardPdfPoolsTest, DurationsArePdfMajorStateMinor) {
   EXPECT_EQ(SavePools(pools, false), expected);
 }
 
+TEST(StandardPdfPoolsTest, SaveRefusesPoolsOfAnotherShape) {
+  SyntheticPoolShape shape;
+  StandardPdfPools pools;
+  FillSyntheticPools(shape, &pools);
+  pools.num_states = 6;
+  LogCapture log;
+  bool ok = true;
+  WriteToBytes([&](FileResource* file) { return pools.Save(file, true); }, &ok);
+  EXPECT_FALSE(ok);
+  pools.num_states = 5;
+  pools.mcp.densities[2][1].pop_back();
+  WriteToBytes([&](FileResource* file) { return pools.Save(file, true); }, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(LogTexts(log, Error).size(), 2u);
+}
+
 TEST(StandardPdfPoolsTest, NoStatesLoadsEmptyPools) {
   for (bool has_me : {false, true}) {
     PayloadBytes payload;
