@@ -15,6 +15,7 @@
 #include "speech/tavo/engine/hmm/pdf_pools/lossless_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/quantized_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/standard_pdf_pools.h"
+#include "speech/tavo/engine/ling_arch/feature_values.h"
 
 namespace speech {
 namespace tavo {
@@ -129,16 +130,9 @@ bool MultiSpaceModel::SetupDuration(const SynthParams* params,
                                     const TreeMap* features, float& carry,
                                     bool fixed) {
   float rho = params->dur_factor;
-  if (features != nullptr && features->contains("duration_factor")) {
-    const Val* val = (*features)["duration_factor"];
-    if (val->type == Val::INT) {
-      rho = static_cast<float>(val->ival);
-    } else if (val->type == Val::FLOAT) {
-      rho = val->fval;
-    } else {
-      TAVO_ERROR("\"duration_factor\" should be a number");
-      return false;
-    }
+  if (features != nullptr && features->contains("duration_factor") &&
+      !feature_values::GetFloat(*features, "duration_factor", &rho)) {
+    return false;
   }
   if (fixed) rho = 0.0f;
   total_duration = 0;
@@ -175,10 +169,7 @@ bool MultiSpaceModel::SetupDuration(const SynthParams* params,
 template <typename Pools>
 bool MultiSpaceModel::SetupF0(const SynthParams* params, const Pools& pools,
                               unsigned int pdf, unsigned int state) {
-  if (state >= num_states) {
-    TAVO_ERROR("State %u outside the model's %u states", state, num_states);
-    return false;
-  }
+  if (!HasState(state)) return false;
   MultiSpaceState& target = states[state];
   if (!model_internal::F0Pdf(pools.f0, state, pdf, &target.lf0, &target.voiced,
                              &target.voiced_weight)) {
@@ -191,10 +182,7 @@ bool MultiSpaceModel::SetupF0(const SynthParams* params, const Pools& pools,
 template <typename Pools>
 bool MultiSpaceModel::SetupMCP(const SynthParams* params, const Pools& pools,
                                unsigned int pdf, unsigned int state) {
-  if (state >= num_states) {
-    TAVO_ERROR("State %u outside the model's %u states", state, num_states);
-    return false;
-  }
+  if (!HasState(state)) return false;
   MultiSpaceState& target = states[state];
   target.mcp_pdf = static_cast<int32_t>(pdf);
   if (!model_internal::SpectrumPdf(pools.mcp, "mcp", state, pdf, &target.mcp)) {
@@ -206,10 +194,7 @@ bool MultiSpaceModel::SetupMCP(const SynthParams* params, const Pools& pools,
 template <typename Pools>
 bool MultiSpaceModel::SetupME(const SynthParams* params, const Pools& pools,
                               unsigned int pdf, unsigned int state) {
-  if (state >= num_states) {
-    TAVO_ERROR("State %u outside the model's %u states", state, num_states);
-    return false;
-  }
+  if (!HasState(state)) return false;
   MultiSpaceState& target = states[state];
   target.me_pdf = static_cast<int32_t>(pdf);
   if (!model_internal::SpectrumPdf(pools.me, "me", state, pdf, &target.me)) {

@@ -10,31 +10,13 @@
 #include "speech/tavo/engine/hmm/core/regression_class_mapping.h"
 #include "speech/tavo/engine/hmm/core/synthesis_control_params.h"
 #include "speech/tavo/engine/hmm/core/transform_math-inl.h"
+#include "speech/tavo/engine/ling_arch/feature_values.h"
 #include "speech/tavo/public/linear_transform.pb.h"
 
 namespace speech {
 namespace tavo {
 namespace hmm {
 namespace {
-
-// A number feature (an integer converted to float); false, after an error
-// line, when it is missing or not a number.
-bool ReadNumber(const TreeMap& features, const char* key, float* out) {
-  if (!features.contains(key)) {
-    TAVO_ERROR("Duration control needs \"%s\"", key);
-    return false;
-  }
-  const Val* val = features[key];
-  if (val->type == Val::INT) {
-    *out = static_cast<float>(val->ival);
-  } else if (val->type == Val::FLOAT) {
-    *out = val->fval;
-  } else {
-    TAVO_ERROR("\"%s\" should be a number", key);
-    return false;
-  }
-  return true;
-}
 
 // A list of times in seconds; false, after an error line, when it is
 // missing or not a list of numbers.
@@ -147,7 +129,9 @@ bool MultiSpaceModel::ApplyDurationControl(const SynthParams* params,
     return true;
   }
   float seconds = 0.0f;
-  if (!ReadNumber(*features, "val_duration", &seconds)) return false;
+  if (!feature_values::GetFloat(*features, "val_duration", &seconds)) {
+    return false;
+  }
   if (seconds < 0.0f) {
     TAVO_ERROR("Negative copycat duration");
     return false;
@@ -172,6 +156,12 @@ bool MultiSpaceModel::ApplyDurationControl(const SynthParams* params,
     total_duration += static_cast<int32_t>(d);
   }
   return true;
+}
+
+bool MultiSpaceModel::HasState(unsigned int state) const {
+  if (state < num_states) return true;
+  TAVO_ERROR("State %u outside the model's %u states", state, num_states);
+  return false;
 }
 
 bool MultiSpaceModel::CopyModelsFrom(const Hmm<MultiSpaceState>& other) {

@@ -106,6 +106,8 @@ class MultiSpaceModel : public Hmm<MultiSpaceState> {
   int32_t prosody_control = kNoProsodyControl;
 
  private:
+  // False, after an error line, for a state outside the model.
+  bool HasState(unsigned int state) const;
   // State-level or model-level duration control from `features`, when the
   // prosody control asks for it.
   bool ApplyDurationControl(const SynthParams* params, const TreeMap* features);

@@ -296,7 +296,7 @@ TEST(SetTotalDurTest, BadDurationControlFails) {
        },
        "\"state_starts\" should be a list of numbers"},
       {"no val_duration", [](TreeMap*) {},
-       "Duration control needs \"val_duration\""},
+       "Feature 'val_duration' is missing or not a number"},
       {"negative",
        [](TreeMap* f) { f->set_val("val_duration", new Val(-0.1f)); },
        "Negative copycat duration"},

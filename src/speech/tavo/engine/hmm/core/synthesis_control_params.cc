@@ -6,6 +6,7 @@
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/common/core/val.h"
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
+#include "speech/tavo/engine/ling_arch/feature_values.h"
 #include "speech/tavo/engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -16,17 +17,7 @@ namespace {
 // Each reader leaves `out` alone when the key is absent and logs (returning
 // false) when it holds a value of another kind.
 bool ReadFloat(const TreeMap& map, const char* key, float* out) {
-  if (!map.contains(key)) return true;
-  const Val* val = map[key];
-  if (val->type == Val::FLOAT) {
-    *out = val->fval;
-  } else if (val->type == Val::INT) {
-    *out = static_cast<float>(val->ival);
-  } else {
-    TAVO_ERROR("option \"%s\" should be a number", key);
-    return false;
-  }
-  return true;
+  return !map.contains(key) || feature_values::GetFloat(map, key, out);
 }
 
 bool ReadInt(const TreeMap& map, const char* key, int32_t* out) {
@@ -41,14 +32,7 @@ bool ReadInt(const TreeMap& map, const char* key, int32_t* out) {
 }
 
 bool ReadString(const TreeMap& map, const char* key, std::string* out) {
-  if (!map.contains(key)) return true;
-  const Val* val = map[key];
-  if (val->type != Val::STRING) {
-    TAVO_ERROR("option \"%s\" should be a string", key);
-    return false;
-  }
-  *out = *val->sval;
-  return true;
+  return !map.contains(key) || feature_values::GetString(map, key, out);
 }
 
 // A top-level bool option: a bool value.

@@ -9,18 +9,12 @@
 #include "speech/tavo/engine/hmm/core/dynamic_window.h"
 #include "speech/tavo/engine/hmm/core/gv_model.h"
 #include "speech/tavo/engine/hmm/parameter_generator/ml_parameter_stream.h"
+#include "speech/tavo/engine/hmm/parameter_generator/windows_for_test.h"
 
 namespace speech {
 namespace tavo {
 namespace hmm {
 namespace {
-
-DynamicWindow Windows(const std::vector<std::vector<float>>& windows) {
-  DynamicWindow w;
-  for (const auto& coefficients : windows) w.AddWindow(coefficients);
-  w.UpdateExtents();
-  return w;
-}
 
 // A stream of T frames and M dimensions over `windows`, its buffer owned.
 class StreamFixture {

@@ -5,6 +5,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/core/dynamic_window.h"
 #include "speech/tavo/engine/hmm/core/gv_model.h"
+#include "speech/tavo/engine/hmm/parameter_generator/stream_checks.h"
 #include "speech/tavo/engine/hmm/parameter_generator/window_coefficient.h"
 
 namespace speech {
@@ -34,13 +35,7 @@ bool MlParameterStream::Initialize(float* buffer, const gv::Model* gv) {
         num_frames, dim, windows->num_windows, static_dim, band_width);
     return false;
   }
-  if (gv != nullptr &&
-      (gv->mean.size() < static_cast<size_t>(static_dim) ||
-       gv->variance.size() < static_cast<size_t>(static_dim))) {
-    TAVO_ERROR("GV model of %d dimensions for a stream of %d",
-               static_cast<int>(gv->mean.size()), static_dim);
-    return false;
-  }
+  if (!GvModelFits(gv, static_dim)) return false;
   std::fill(buffer, buffer + BufferFloats(gv != nullptr), 0.0f);
   const size_t t = static_cast<size_t>(num_frames);
   const size_t n = static_cast<size_t>(dim);

@@ -7,6 +7,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/core/dynamic_window.h"
 #include "speech/tavo/engine/hmm/core/gv_model.h"
+#include "speech/tavo/engine/hmm/parameter_generator/stream_checks.h"
 #include "speech/tavo/engine/hmm/parameter_generator/window_coefficient.h"
 
 namespace speech {
@@ -52,13 +53,7 @@ bool RlsMlParameterStream::Initialize(int dim, int static_dim, int num_delays,
         num_delays, widest, kMaxDelay);
     return false;
   }
-  if (gv != nullptr &&
-      (gv->mean.size() < static_cast<size_t>(static_dim) ||
-       gv->variance.size() < static_cast<size_t>(static_dim))) {
-    TAVO_ERROR("GV model of %d dimensions for a stream of %d",
-               static_cast<int>(gv->mean.size()), static_dim);
-    return false;
-  }
+  if (!GvModelFits(gv, static_dim)) return false;
   dim_ = dim;
   static_dim_ = static_dim;
   num_delays_ = num_delays;

@@ -11,18 +11,12 @@
 #include "speech/tavo/engine/hmm/core/gv_model.h"
 #include "speech/tavo/engine/hmm/parameter_generator/ml_parameter_generator.h"
 #include "speech/tavo/engine/hmm/parameter_generator/ml_parameter_stream.h"
+#include "speech/tavo/engine/hmm/parameter_generator/windows_for_test.h"
 
 namespace speech {
 namespace tavo {
 namespace hmm {
 namespace {
-
-DynamicWindow Windows(const std::vector<std::vector<float>>& windows) {
-  DynamicWindow w;
-  for (const auto& coefficients : windows) w.AddWindow(coefficients);
-  w.UpdateExtents();
-  return w;
-}
 
 // Frame i of a slowly moving one-dimensional input: static mean, delta
 // mean 0; precisions 1 and 4.

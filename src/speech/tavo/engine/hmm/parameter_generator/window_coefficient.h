@@ -17,11 +17,6 @@ inline float WindowCoefficient(const DynamicWindow& windows, int d,
   return windows.coefficient(d, offset);
 }
 
-// True when the window set is usable: W >= 1, bounds and coefficients for
-// every window, each window's bounds around 0 and its coefficient count
-// matching them.
-bool WindowsAreConsistent(const DynamicWindow& windows);
-
 }  // namespace hmm
 }  // namespace tavo
 }  // namespace speech

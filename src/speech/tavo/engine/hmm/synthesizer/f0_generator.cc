@@ -11,6 +11,7 @@
 #include "speech/tavo/engine/hmm/core/model.h"
 #include "speech/tavo/engine/hmm/core/synthesis_control_params.h"
 #include "speech/tavo/engine/hmm/parameter_generator/ml_parameter_stream.h"
+#include "speech/tavo/engine/ling_arch/feature_values.h"
 #include "speech/tavo/engine/ling_arch/linguistic_item.h"
 #include "speech/tavo/engine/ling_arch/linguistic_stream.h"
 #include "speech/tavo/engine/ling_arch/linguistic_utterance.h"
@@ -27,21 +28,14 @@ bool IsVoiced(const BitVector& voicing, unsigned int t) {
   return t < voicing.size() && voicing.get(t);
 }
 
-// A number (an integer converted to float); `fallback` when missing or of
-// another kind.
+// A number (an integer converted to float); `fallback` when missing, and
+// after an error line when of another kind.
 float Number(const TreeMap& map, const char* key, float fallback) {
-  if (!map.contains(key)) return fallback;
-  const Val* val = map[key];
-  if (val->type == Val::FLOAT) return val->fval;
-  if (val->type == Val::INT) return static_cast<float>(val->ival);
-  return fallback;
-}
-
-// The nested map under `key`, or null.
-const TreeMap* Nested(const TreeMap& map, const char* key) {
-  if (!map.contains(key)) return nullptr;
-  const Val* val = map[key];
-  return val->type == Val::FEATS ? val->tmval : nullptr;
+  float value = fallback;
+  if (map.contains(key) && !feature_values::GetFloat(map, key, &value)) {
+    return fallback;
+  }
+  return value;
 }
 
 // F0 in Hz of frames first .. first + count - 1 into out[0 ..]. `row` is the
@@ -145,7 +139,7 @@ void GenerateF0WithProsody(const SynthParams& params,
     const unsigned int d = start < n ? std::min(total, n - start) : 0u;
     const float s = static_cast<float>(start);
     const float df = static_cast<float>(d);
-    const TreeMap* uf = Nested(item->features(), "uf");
+    const TreeMap* uf = feature_values::FindMap(item->features(), "uf");
     if (model.prosody_control == kF0Control ||
         model.prosody_control == kF0AndDurationControl) {
       static const char* const kKeys[] = {"val_f0_first", "val_f0_leftmid",
@@ -173,7 +167,8 @@ void GenerateF0WithProsody(const SynthParams& params,
         }
       }
     }
-    const TreeMap* emphasis = uf != nullptr ? Nested(*uf, "f0emph") : nullptr;
+    const TreeMap* emphasis =
+        uf != nullptr ? feature_values::FindMap(*uf, "f0emph") : nullptr;
     if (uf == nullptr) {
       if (!emphasised) {
         emphasis_xs.push_back(s + df / 2);

@@ -1,6 +1,10 @@
-#include "speech/tavo/engine/hmm/parameter_generator/window_coefficient.h"
+#include "speech/tavo/engine/hmm/parameter_generator/stream_checks.h"
 
 #include <cstddef>
+
+#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/hmm/core/dynamic_window.h"
+#include "speech/tavo/engine/hmm/core/gv_model.h"
 
 namespace speech {
 namespace tavo {
@@ -20,6 +24,17 @@ bool WindowsAreConsistent(const DynamicWindow& windows) {
         bounds.second > windows.max_right_bound) {
       return false;
     }
+  }
+  return true;
+}
+
+bool GvModelFits(const gv::Model* gv, int static_dim) {
+  if (gv == nullptr) return true;
+  if (gv->mean.size() < static_cast<size_t>(static_dim) ||
+      gv->variance.size() < static_cast<size_t>(static_dim)) {
+    TAVO_ERROR("GV model of %d dimensions for a stream of %d",
+               static_cast<int>(gv->mean.size()), static_dim);
+    return false;
   }
   return true;
 }
