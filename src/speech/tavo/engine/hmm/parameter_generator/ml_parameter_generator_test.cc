@@ -139,72 +139,75 @@ TEST(MlParameterGeneratorTest, Failures) {
 class GvTest : public ::testing::Test {
  protected:
   static constexpr int kFrames = 40;
-  void SetUp() override {
-    gv_.dimension = 2;
-    gv_.mean = {4.0, 4.0};
-    gv_.variance = {0.01, 0.01};
+  static gv::Model Gv() {
+    gv::Model gv;
+    gv.dimension = 2;
+    gv.mean = {4.0, 4.0};
+    gv.variance = {0.01, 0.01};
+    return gv;
   }
-  // A slow sine of small amplitude in both dimensions.
-  void Fill(StreamFixture* f) {
-    ASSERT_TRUE(f->ok);
-    for (int t = 0; t < kFrames; ++t) {
-      for (int m = 0; m < 2; ++m) {
-        f->Set(t, 0, m, 0.5f * std::sin(0.3f * t), 1.0f);
-        f->Set(t, 1, m, 0.0f, 4.0f);
+  // Generates a slow sine of small amplitude in both dimensions: the plain
+  // ML trajectory into ml_, then with GV (`steps` refinement steps, blend
+  // weight `weight`) into gv_stream_.
+  void Generate(bool gv_on_first, int steps, float weight,
+                const BitVector* mask) {
+    for (StreamFixture* f : {&ml_, &gv_stream_}) {
+      ASSERT_TRUE(f->ok);
+      for (int t = 0; t < kFrames; ++t) {
+        for (int m = 0; m < 2; ++m) {
+          f->Set(t, 0, m, 0.5f * std::sin(0.3f * t), 1.0f);
+          f->Set(t, 1, m, 0.0f, 4.0f);
+        }
       }
     }
+    gv_stream_.stream.gv_max_steps = steps;
+    gv_stream_.stream.gv_weight = weight;
+    ASSERT_TRUE(MlParameterGenerator().Run(&ml_.stream, false, true, nullptr));
+    ASSERT_TRUE(MlParameterGenerator().Run(&gv_stream_.stream, true,
+                                           gv_on_first, mask));
   }
+
   DynamicWindow windows_ = Windows({{1.0f}, {-0.5f, 0.0f, 0.5f}});
-  gv::Model gv_;
+  gv::Model gv_ = Gv();
+  StreamFixture ml_{&windows_, kFrames, 2, 3, &gv_};
+  StreamFixture gv_stream_{&windows_, kFrames, 2, 3, &gv_};
 };
 
 TEST_F(GvTest, ScalingOnlyWithoutSteps) {
-  StreamFixture ml(&windows_, kFrames, 2, 3, &gv_);
-  StreamFixture scaled(&windows_, kFrames, 2, 3, &gv_);
-  Fill(&ml);
-  Fill(&scaled);
-  scaled.stream.gv_max_steps = 0;
-  ASSERT_TRUE(MlParameterGenerator().Run(&ml.stream, false, true, nullptr));
-  ASSERT_TRUE(MlParameterGenerator().Run(&scaled.stream, true, false, nullptr));
+  Generate(/*gv_on_first=*/false, /*steps=*/0, 1.0f, nullptr);
   // Dimension 0 is exempt; dimension 1 gets exactly the GV variance.
-  EXPECT_EQ(ml.Column(0), scaled.Column(0));
-  EXPECT_NEAR(4.0f, Variance(scaled.Column(1)), 1e-3f);
+  EXPECT_EQ(ml_.Column(0), gv_stream_.Column(0));
+  EXPECT_NEAR(4.0f, Variance(gv_stream_.Column(1)), 1e-3f);
   // The mean is kept.
   float ml_mean = 0.0f;
   float gv_mean = 0.0f;
   for (int t = 0; t < kFrames; ++t) {
-    ml_mean += ml.stream.output[t][1];
-    gv_mean += scaled.stream.output[t][1];
+    ml_mean += ml_.stream.output[t][1];
+    gv_mean += gv_stream_.stream.output[t][1];
   }
   EXPECT_NEAR(ml_mean, gv_mean, 1e-3f);
 }
 
 TEST_F(GvTest, RefinementMovesTheVarianceTowardsTheGv) {
-  StreamFixture ml(&windows_, kFrames, 2, 3, &gv_);
-  StreamFixture refined(&windows_, kFrames, 2, 3, &gv_);
-  Fill(&ml);
-  Fill(&refined);
-  refined.stream.gv_max_steps = 25;
-  ASSERT_TRUE(MlParameterGenerator().Run(&ml.stream, false, true, nullptr));
-  ASSERT_TRUE(MlParameterGenerator().Run(&refined.stream, true, true, nullptr));
-  const float before = std::fabs(Variance(ml.Column(1)) - 4.0f);
-  const float after = std::fabs(Variance(refined.Column(1)) - 4.0f);
+  Generate(/*gv_on_first=*/true, /*steps=*/25, 1.0f, nullptr);
+  const float before = std::fabs(Variance(ml_.Column(1)) - 4.0f);
+  const float after = std::fabs(Variance(gv_stream_.Column(1)) - 4.0f);
   EXPECT_LT(after, 0.25f * before);
-  for (float v : refined.Column(1)) EXPECT_TRUE(std::isfinite(v));
+  for (float v : gv_stream_.Column(1)) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST_F(GvTest, MaskAndWeight) {
-  StreamFixture ml(&windows_, kFrames, 2, 3, &gv_);
-  StreamFixture masked(&windows_, kFrames, 2, 3, &gv_);
-  Fill(&ml);
-  Fill(&masked);
-  masked.stream.gv_weight = 0.5f;
   BitVector mask(kFrames, true);
   mask.assign(3, false);
-  ASSERT_TRUE(MlParameterGenerator().Run(&ml.stream, false, true, nullptr));
-  ASSERT_TRUE(MlParameterGenerator().Run(&masked.stream, true, true, &mask));
-  EXPECT_EQ(ml.stream.output[3][1], masked.stream.output[3][1]);
-  EXPECT_NE(ml.stream.output[4][1], masked.stream.output[4][1]);
+  Generate(/*gv_on_first=*/true, /*steps=*/0, 0.5f, &mask);
+  EXPECT_EQ(ml_.stream.output[3][1], gv_stream_.stream.output[3][1]);
+  // Half way from the ML value to the variance-scaled one.
+  const float c = ml_.stream.output[4][1];
+  EXPECT_NE(c, gv_stream_.stream.output[4][1]);
+  Generate(/*gv_on_first=*/true, /*steps=*/0, 1.0f, &mask);
+  const float full = gv_stream_.stream.output[4][1];
+  Generate(/*gv_on_first=*/true, /*steps=*/0, 0.5f, &mask);
+  EXPECT_NEAR(c + 0.5f * (full - c), gv_stream_.stream.output[4][1], 1e-5f);
 }
 
 TEST_F(GvTest, FlatTrajectoryKeepsTheMlValues) {
