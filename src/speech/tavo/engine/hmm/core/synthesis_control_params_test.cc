@@ -103,6 +103,15 @@ TEST_F(SynthParamsTest, WrongKindFailsTheRead) {
   EXPECT_EQ(2u, log.lines().size());
 }
 
+TEST_F(SynthParamsTest, StateWithUnreadableOptionsDoesNotInitialize) {
+  Set("hmms", new Val("fast"));
+  LogCapture log;
+  CommonHmmSynthesisState state(voice_, params_, &utterance_);
+  EXPECT_FALSE(state.Initialize());
+  EXPECT_EQ(2u, log.lines().size());
+  EXPECT_NE(nullptr, state.utterance_hmm_);
+}
+
 struct RangeCase {
   const char* key;
   Val value;
