@@ -22,13 +22,15 @@ struct HasMapperError<M, std::void_t<decltype(std::declval<M>().Error())>>
 template <class A, class B, class C>
 ArcMapFstImpl<A, B, C>::ArcMapFstImpl(const Fst<A>& fst, const C& mapper,
                                       const CacheOptions& opts)
-    : CacheImpl<B>(opts), fst_(fst.Copy(false)), mapper_(new C(mapper)) {
+    : ExpandingCacheImpl<ArcMapFstImpl, B>(opts),
+      fst_(fst.Copy(false)),
+      mapper_(new C(mapper)) {
   Init();
 }
 
 template <class A, class B, class C>
 ArcMapFstImpl<A, B, C>::ArcMapFstImpl(const ArcMapFstImpl& impl)
-    : CacheImpl<B>(impl, false),
+    : ExpandingCacheImpl<ArcMapFstImpl, B>(impl, false),
       fst_(impl.fst_->Copy(true)),
       mapper_(new C(*impl.mapper_)) {
   Init();
@@ -108,31 +110,6 @@ typename B::Weight ArcMapFstImpl<A, B, C>::Final(StateId s) {
   }
   this->SetFinal(s, weight);
   return weight;
-}
-
-template <class A, class B, class C>
-size_t ArcMapFstImpl<A, B, C>::NumArcs(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<B>::NumArcs(s);
-}
-
-template <class A, class B, class C>
-size_t ArcMapFstImpl<A, B, C>::NumInputEpsilons(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<B>::NumInputEpsilons(s);
-}
-
-template <class A, class B, class C>
-size_t ArcMapFstImpl<A, B, C>::NumOutputEpsilons(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<B>::NumOutputEpsilons(s);
-}
-
-template <class A, class B, class C>
-void ArcMapFstImpl<A, B, C>::InitArcIterator(StateId s,
-                                             ArcIteratorData<B>* data) {
-  if (!this->HasArcs(s)) Expand(s);
-  CacheImpl<B>::InitArcIterator(s, data);
 }
 
 template <class A, class B, class C>

@@ -22,6 +22,7 @@
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/arc_map.h"
 #include "nlp/fst/lib/cache.h"
+#include "nlp/fst/lib/expanding_cache_impl.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/gallic_cache.h"
 #include "nlp/fst/lib/gallic_fst.h"
@@ -35,7 +36,7 @@ class ArcMapFstStateIterator;
 namespace internal {
 
 template <class A, class B, class C>
-class ArcMapFstImpl : public CacheImpl<B> {
+class ArcMapFstImpl : public ExpandingCacheImpl<ArcMapFstImpl<A, B, C>, B> {
  public:
   using Arc = B;
   using StateId = typename B::StateId;
@@ -52,11 +53,6 @@ class ArcMapFstImpl : public CacheImpl<B> {
 
   StateId Start();
   Weight Final(StateId s);
-  size_t NumArcs(StateId s);
-  size_t NumInputEpsilons(StateId s);
-  size_t NumOutputEpsilons(StateId s);
-
-  void InitArcIterator(StateId s, ArcIteratorData<B>* data);
   // Works out the arcs of s (and the superfinal arc) into the cache.
   void Expand(StateId s);
 

@@ -16,7 +16,9 @@ namespace internal {
 template <class A, class F>
 FactorWeightFstImpl<A, F>::FactorWeightFstImpl(
     const Fst<A>& fst, const FactorWeightFstOptions& opts)
-    : CacheImpl<A>(opts), fst_(fst.Copy(false)), opts_(opts) {
+    : ExpandingCacheImpl<FactorWeightFstImpl, A>(opts),
+      fst_(fst.Copy(false)),
+      opts_(opts) {
   Init();
   if (opts_.factor_mode == 0) {
     DecoderLogger("WARNING", false).stream()
@@ -27,7 +29,7 @@ FactorWeightFstImpl<A, F>::FactorWeightFstImpl(
 
 template <class A, class F>
 FactorWeightFstImpl<A, F>::FactorWeightFstImpl(const FactorWeightFstImpl& impl)
-    : CacheImpl<A>(impl, false),
+    : ExpandingCacheImpl<FactorWeightFstImpl, A>(impl, false),
       fst_(impl.fst_->Copy(true)),
       opts_(impl.opts_) {
   Init();
@@ -112,28 +114,13 @@ typename A::Weight FactorWeightFstImpl<A, F>::Final(StateId s) {
 }
 
 template <class A, class F>
-size_t FactorWeightFstImpl<A, F>::NumArcs(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<A>::NumArcs(s);
-}
-
-template <class A, class F>
-size_t FactorWeightFstImpl<A, F>::NumInputEpsilons(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<A>::NumInputEpsilons(s);
-}
-
-template <class A, class F>
-size_t FactorWeightFstImpl<A, F>::NumOutputEpsilons(StateId s) {
-  if (!this->HasArcs(s)) Expand(s);
-  return CacheImpl<A>::NumOutputEpsilons(s);
-}
-
-template <class A, class F>
-void FactorWeightFstImpl<A, F>::InitArcIterator(StateId s,
-                                                ArcIteratorData<A>* data) {
-  if (!this->HasArcs(s)) Expand(s);
-  CacheImpl<A>::InitArcIterator(s, data);
+void FactorWeightFstImpl<A, F>::PushSplitArc(StateId s, Label ilabel,
+                                             Label olabel, const F& factor,
+                                             StateId next) {
+  const std::pair<Weight, Weight> split = factor.Value();
+  this->PushArc(
+      s, A(ilabel, olabel, split.first,
+           FindState({next, split.second.Quantize(opts_.quantize_delta)})));
 }
 
 template <class A, class F>
@@ -150,11 +137,7 @@ void FactorWeightFstImpl<A, F>::Expand(StateId s) {
         this->PushArc(s, A(arc.ilabel, arc.olabel, weight,
                            FindState({arc.nextstate, Weight::One()})));
       } else {
-        const std::pair<Weight, Weight> split = factor.Value();
-        this->PushArc(
-            s, A(arc.ilabel, arc.olabel, split.first,
-                 FindState({arc.nextstate,
-                            split.second.Quantize(opts_.quantize_delta)})));
+        PushSplitArc(s, arc.ilabel, arc.olabel, factor, arc.nextstate);
       }
     }
   }
@@ -163,10 +146,8 @@ void FactorWeightFstImpl<A, F>::Expand(StateId s) {
        fst_->Final(element.state) != Weight::Zero())) {
     F factor(FinalResidual(element));
     if (!factor.Done()) {
-      const std::pair<Weight, Weight> split = factor.Value();
-      this->PushArc(s, A(opts_.split_ilabel, opts_.split_olabel, split.first,
-                         FindState({kNoStateId, split.second.Quantize(
-                                                    opts_.quantize_delta)})));
+      PushSplitArc(s, opts_.split_ilabel, opts_.split_olabel, factor,
+                   kNoStateId);
     }
   }
   this->SetArcs(s);

@@ -24,6 +24,7 @@
 
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/cache.h"
+#include "nlp/fst/lib/expanding_cache_impl.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/gallic_cache.h"
 #include "nlp/fst/lib/gallic_fst.h"
@@ -93,9 +94,11 @@ class FactorWeightFst;
 namespace internal {
 
 template <class A, class F>
-class FactorWeightFstImpl : public CacheImpl<A> {
+class FactorWeightFstImpl
+    : public ExpandingCacheImpl<FactorWeightFstImpl<A, F>, A> {
  public:
   using Arc = A;
+  using Label = typename A::Label;
   using StateId = typename A::StateId;
   using Weight = typename A::Weight;
 
@@ -117,10 +120,6 @@ class FactorWeightFstImpl : public CacheImpl<A> {
 
   StateId Start();
   Weight Final(StateId s);
-  size_t NumArcs(StateId s);
-  size_t NumInputEpsilons(StateId s);
-  size_t NumOutputEpsilons(StateId s);
-  void InitArcIterator(StateId s, ArcIteratorData<A>* data);
   void Expand(StateId s);
 
   const Element& GetElement(StateId s) const { return elements_[s]; }
@@ -140,6 +139,10 @@ class FactorWeightFstImpl : public CacheImpl<A> {
 
   void Init();
   StateId FindState(const Element& element);
+  // Pushes onto s the arc (ilabel, olabel, first label of the factored
+  // weight) into the state of (next, the rest rounded to delta).
+  void PushSplitArc(StateId s, Label ilabel, Label olabel, const F& factor,
+                    StateId next);
   // The weight owed at s when it ends there: its residual times the input's
   // final weight.
   Weight FinalResidual(const Element& element) const;
