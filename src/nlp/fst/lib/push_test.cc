@@ -11,6 +11,7 @@
 #include "nlp/fst/lib/gallic_test_util.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/reverse.h"
+#include "nlp/fst/lib/scc_visitor.h"
 #include "nlp/fst/lib/shortest_distance.h"
 #include "nlp/fst/lib/top_order_visitor.h"
 
@@ -101,6 +102,30 @@ TEST(GallicReverseTest, TopOrderVisitor) {
   DfsVisit(chain, &visitor, AnyArcFilter<ReverseLeftGallicArc>());
   EXPECT_FALSE(acyclic);
   EXPECT_EQ(order, std::vector<int>{7});
+}
+
+TEST(GallicReverseTest, ComponentVisitor) {
+  // 0 -> 1 -> 2 -> 1, 3 unreachable; 2 final.
+  RevFst fst = MakeRev(4, 0,
+                       {{0, ReverseLeftGallicArc(1, 1, RG({1}, 1), 1)},
+                        {1, ReverseLeftGallicArc(1, 1, RG({2}, 1), 2)},
+                        {2, ReverseLeftGallicArc(1, 1, RG({3}, 1), 1)}});
+  fst.SetFinal(2, RightGallicWeight::One());
+  std::vector<int> scc;
+  std::vector<bool> access;
+  std::vector<bool> coaccess;
+  uint64_t props = 0;
+  SccVisitor<ReverseLeftGallicArc> visitor(&scc, &access, &coaccess, &props);
+  DfsVisit(fst, &visitor, AnyArcFilter<ReverseLeftGallicArc>());
+  EXPECT_EQ(scc[1], scc[2]);
+  EXPECT_LT(scc[0], scc[1]);
+  EXPECT_EQ(access, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(coaccess, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(
+      props & (kCyclic | kAcyclicAtInitialState | kNotAccessible |
+               kNotCoaccessible),
+      kCyclic | kAcyclicAtInitialState | kNotAccessible | kNotCoaccessible);
+  EXPECT_EQ(CountStates(fst), 4);
 }
 
 TEST(GallicShortestDistanceTest, Distances) {
