@@ -78,10 +78,9 @@ void ComposeFstImplBase<A, C>::InitArcIterator(StateId s,
 }
 
 template <class C, class F, class T>
-template <class M>
 ComposeFstImpl<C, F, T>::ComposeFstImpl(
     const FST1& fst1, const FST2& fst2,
-    const ComposeFstOptions<Arc, M, F, T, C>& opts)
+    const ComposeFstImplOptions<C, F, T>& opts)
     : Base(opts),
       filter_(opts.filter != nullptr
                   ? opts.filter

@@ -40,28 +40,37 @@ namespace nlp_fst {
 constexpr uint32_t kMatcherPrefersMatch = 0x1;   // Prefers to be searched.
 constexpr uint32_t kMatcherRequiresMatch = 0x2;  // Must be searched.
 
-// Construction options: the cache part, then objects to adopt (none: the
-// composition makes them from the operands). The composition owns a given
-// filter and state table; matchers given go to the filter it makes.
-template <class A, class M = Matcher<Fst<A>>,
-          class F = SequenceComposeFilter<M>,
-          class T = GenericComposeStateTable<A, typename F::FilterState>,
-          class C = DefaultCacheStore<A>>
-struct ComposeFstOptions : public CacheImplOptions<C> {
+// Construction options of the implementation: the cache part, then objects
+// to adopt (none: the composition makes them from the operands). The
+// composition owns a given filter and state table; matchers given go to the
+// filter it makes.
+template <class C, class F, class T>
+struct ComposeFstImplOptions : public CacheImplOptions<C> {
   using Matcher1 = typename F::Matcher1;
   using Matcher2 = typename F::Matcher2;
   using Filter = F;
   using StateTable = T;
   using Store = C;
 
-  ComposeFstOptions() = default;
-  explicit ComposeFstOptions(const CacheImplOptions<C>& opts)
+  ComposeFstImplOptions() = default;
+  explicit ComposeFstImplOptions(const CacheImplOptions<C>& opts)
       : CacheImplOptions<C>(opts) {}
 
   Matcher1* matcher1 = nullptr;
   Matcher2* matcher2 = nullptr;
   F* filter = nullptr;
   T* state_table = nullptr;
+};
+
+// The options naming a composition by its matcher, filter and state table.
+template <class A, class M = Matcher<Fst<A>>,
+          class F = SequenceComposeFilter<M>,
+          class T = GenericComposeStateTable<A, typename F::FilterState>,
+          class C = DefaultCacheStore<A>>
+struct ComposeFstOptions : public ComposeFstImplOptions<C, F, T> {
+  ComposeFstOptions() = default;
+  explicit ComposeFstOptions(const CacheImplOptions<C>& opts)
+      : ComposeFstImplOptions<C, F, T>(opts) {}
 };
 
 template <class A, class C>
@@ -133,9 +142,8 @@ class ComposeFstImpl : public ComposeFstImplBase<typename F::Arc, C> {
   using FST2 = typename Matcher2::FST;
   using StateTuple = typename T::StateTuple;
 
-  template <class M>
   ComposeFstImpl(const FST1& fst1, const FST2& fst2,
-                 const ComposeFstOptions<Arc, M, F, T, C>& opts);
+                 const ComposeFstImplOptions<C, F, T>& opts);
   ComposeFstImpl(const ComposeFstImpl& impl);
   ~ComposeFstImpl() override;
 
