@@ -17,16 +17,6 @@ NullComposeFilter<M1, M2>::FilterArc(Arc* arc1, Arc* arc2) const {
 }
 
 template <class M1, class M2>
-void SequenceComposeFilter<M1, M2>::SetState(StateId s1, StateId s2,
-                                             const FilterState& fs) {
-  if (s1_ == s1 && s2_ == s2 && fs_ == fs) return;
-  s1_ = s1;
-  s2_ = s2;
-  fs_ = fs;
-  flags1_.Set(*this->fst1_, s1, true);
-}
-
-template <class M1, class M2>
 typename SequenceComposeFilter<M1, M2>::FilterState
 SequenceComposeFilter<M1, M2>::FilterArc(Arc* arc1, Arc* arc2) const {
   if (arc1->olabel == kNoLabel) {  // Operand 2 alone.
@@ -34,20 +24,11 @@ SequenceComposeFilter<M1, M2>::FilterArc(Arc* arc1, Arc* arc2) const {
     return FilterState(flags1_.no_epsilons ? 0 : 1);
   }
   if (arc2->ilabel == kNoLabel) {  // Operand 1 alone.
-    return fs_ == FilterState(0) ? FilterState(0) : FilterState::NoState();
+    return this->fs_ == FilterState(0) ? FilterState(0)
+                                       : FilterState::NoState();
   }
   if (arc1->olabel == 0) return FilterState::NoState();  // Both on epsilons.
   return FilterState(0);
-}
-
-template <class M1, class M2>
-void AltSequenceComposeFilter<M1, M2>::SetState(StateId s1, StateId s2,
-                                                const FilterState& fs) {
-  if (s1_ == s1 && s2_ == s2 && fs_ == fs) return;
-  s1_ = s1;
-  s2_ = s2;
-  fs_ = fs;
-  flags2_.Set(*this->fst2_, s2, false);
 }
 
 template <class M1, class M2>
@@ -59,43 +40,36 @@ AltSequenceComposeFilter<M1, M2>::FilterArc(Arc* arc1, Arc* arc2) const {
   }
   if (arc1->olabel == 0) return FilterState::NoState();  // Both on epsilons.
   if (arc1->olabel == kNoLabel) {                        // Operand 2 alone.
-    return fs_ == FilterState(1) ? FilterState::NoState() : FilterState(0);
+    return this->fs_ == FilterState(1) ? FilterState::NoState()
+                                       : FilterState(0);
   }
   return FilterState(0);
-}
-
-template <class M1, class M2>
-void MatchComposeFilter<M1, M2>::SetState(StateId s1, StateId s2,
-                                          const FilterState& fs) {
-  if (s1_ == s1 && s2_ == s2 && fs_ == fs) return;
-  s1_ = s1;
-  s2_ = s2;
-  fs_ = fs;
-  flags1_.Set(*this->fst1_, s1, true);
-  flags2_.Set(*this->fst2_, s2, false);
 }
 
 template <class M1, class M2>
 typename MatchComposeFilter<M1, M2>::FilterState
 MatchComposeFilter<M1, M2>::FilterArc(Arc* arc1, Arc* arc2) const {
   if (arc2->ilabel == kNoLabel) {  // Operand 1 alone.
-    if (fs_ == FilterState(0)) {
+    if (this->fs_ == FilterState(0)) {
       if (flags2_.no_epsilons) return FilterState(0);
       if (flags2_.all_epsilons) return FilterState::NoState();
       return FilterState(1);
     }
-    return fs_ == FilterState(1) ? FilterState(1) : FilterState::NoState();
+    return this->fs_ == FilterState(1) ? FilterState(1)
+                                       : FilterState::NoState();
   }
   if (arc1->olabel == 0) {  // Both on epsilons.
-    return fs_ == FilterState(0) ? FilterState(0) : FilterState::NoState();
+    return this->fs_ == FilterState(0) ? FilterState(0)
+                                       : FilterState::NoState();
   }
   if (arc1->olabel == kNoLabel) {  // Operand 2 alone.
-    if (fs_ == FilterState(0)) {
+    if (this->fs_ == FilterState(0)) {
       if (flags1_.no_epsilons) return FilterState(0);
       if (flags1_.all_epsilons) return FilterState::NoState();
       return FilterState(2);
     }
-    return fs_ == FilterState(2) ? FilterState(2) : FilterState::NoState();
+    return this->fs_ == FilterState(2) ? FilterState(2)
+                                       : FilterState::NoState();
   }
   return FilterState(0);
 }

@@ -98,10 +98,13 @@ struct EpsilonFlags {
 
 }  // namespace internal
 
-template <class M1, class M2 = M1>
-class NullComposeFilter : public internal::ComposeFilterMatchers<M1, M2> {
+namespace internal {
+
+// What the four basic filters share: the matchers, the types, the start
+// state, and the record of the last (s1, s2, filter state) set.
+template <class M1, class M2>
+class BasicComposeFilter : public ComposeFilterMatchers<M1, M2> {
  public:
-  using Base = internal::ComposeFilterMatchers<M1, M2>;
   using Matcher1 = M1;
   using Matcher2 = M2;
   using FST1 = typename M1::FST;
@@ -111,118 +114,103 @@ class NullComposeFilter : public internal::ComposeFilterMatchers<M1, M2> {
   using Weight = typename Arc::Weight;
   using FilterState = IntegerFilterState<signed char>;
 
-  NullComposeFilter(const FST1& fst1, const FST2& fst2, M1* matcher1 = nullptr,
-                    M2* matcher2 = nullptr)
-      : Base(fst1, fst2, matcher1, matcher2) {}
-  NullComposeFilter(const NullComposeFilter& filter, bool safe = false)
-      : Base(filter, safe) {}
+  BasicComposeFilter(const FST1& fst1, const FST2& fst2, M1* matcher1,
+                     M2* matcher2)
+      : ComposeFilterMatchers<M1, M2>(fst1, fst2, matcher1, matcher2) {}
+  // The recorded state restarts; the cached flags are not carried over.
+  BasicComposeFilter(const BasicComposeFilter& filter, bool safe)
+      : ComposeFilterMatchers<M1, M2>(filter, safe) {}
 
   FilterState Start() const { return FilterState(0); }
+  void FilterFinal(Weight*, Weight*) const {}
+  uint64_t Properties(uint64_t props) const { return props; }
+
+ protected:
+  // Records the state; false when it is the one recorded already, so that
+  // the operands need not be asked again.
+  bool NewState(StateId s1, StateId s2, const FilterState& fs) {
+    if (s1_ == s1 && s2_ == s2 && fs_ == fs) return false;
+    s1_ = s1;
+    s2_ = s2;
+    fs_ = fs;
+    return true;
+  }
+
+  StateId s1_ = kNoStateId;
+  StateId s2_ = kNoStateId;
+  FilterState fs_;
+};
+
+}  // namespace internal
+
+// The types every basic filter takes from its base.
+#define NLP_FST_BASIC_FILTER_TYPES(NAME)                           \
+  using Base = internal::BasicComposeFilter<M1, M2>;               \
+  using typename Base::Arc;                                        \
+  using typename Base::FST1;                                       \
+  using typename Base::FST2;                                       \
+  using typename Base::FilterState;                                \
+  using typename Base::StateId;                                    \
+  NAME(const FST1& fst1, const FST2& fst2, M1* matcher1 = nullptr, \
+       M2* matcher2 = nullptr)                                     \
+      : Base(fst1, fst2, matcher1, matcher2) {}                    \
+  NAME(const NAME& filter, bool safe = false) : Base(filter, safe) {}
+
+template <class M1, class M2 = M1>
+class NullComposeFilter : public internal::BasicComposeFilter<M1, M2> {
+ public:
+  NLP_FST_BASIC_FILTER_TYPES(NullComposeFilter)
+
   void SetState(StateId, StateId, const FilterState&) {}
   FilterState FilterArc(Arc* arc1, Arc* arc2) const;
-  void FilterFinal(Weight*, Weight*) const {}
-  uint64_t Properties(uint64_t props) const { return props; }
 };
 
 template <class M1, class M2 = M1>
-class SequenceComposeFilter : public internal::ComposeFilterMatchers<M1, M2> {
+class SequenceComposeFilter : public internal::BasicComposeFilter<M1, M2> {
  public:
-  using Base = internal::ComposeFilterMatchers<M1, M2>;
-  using Matcher1 = M1;
-  using Matcher2 = M2;
-  using FST1 = typename M1::FST;
-  using FST2 = typename M2::FST;
-  using Arc = typename M1::Arc;
-  using StateId = typename Arc::StateId;
-  using Weight = typename Arc::Weight;
-  using FilterState = IntegerFilterState<signed char>;
+  NLP_FST_BASIC_FILTER_TYPES(SequenceComposeFilter)
 
-  SequenceComposeFilter(const FST1& fst1, const FST2& fst2,
-                        M1* matcher1 = nullptr, M2* matcher2 = nullptr)
-      : Base(fst1, fst2, matcher1, matcher2) {}
-  // The recorded state restarts; the cached flags are not carried over.
-  SequenceComposeFilter(const SequenceComposeFilter& filter, bool safe = false)
-      : Base(filter, safe) {}
-
-  FilterState Start() const { return FilterState(0); }
-  void SetState(StateId s1, StateId s2, const FilterState& fs);
+  void SetState(StateId s1, StateId s2, const FilterState& fs) {
+    if (this->NewState(s1, s2, fs)) flags1_.Set(*this->fst1_, s1, true);
+  }
   FilterState FilterArc(Arc* arc1, Arc* arc2) const;
-  void FilterFinal(Weight*, Weight*) const {}
-  uint64_t Properties(uint64_t props) const { return props; }
 
  private:
-  StateId s1_ = kNoStateId;
-  StateId s2_ = kNoStateId;
-  FilterState fs_;
   internal::EpsilonFlags flags1_;
 };
 
 template <class M1, class M2 = M1>
-class AltSequenceComposeFilter
-    : public internal::ComposeFilterMatchers<M1, M2> {
+class AltSequenceComposeFilter : public internal::BasicComposeFilter<M1, M2> {
  public:
-  using Base = internal::ComposeFilterMatchers<M1, M2>;
-  using Matcher1 = M1;
-  using Matcher2 = M2;
-  using FST1 = typename M1::FST;
-  using FST2 = typename M2::FST;
-  using Arc = typename M1::Arc;
-  using StateId = typename Arc::StateId;
-  using Weight = typename Arc::Weight;
-  using FilterState = IntegerFilterState<signed char>;
+  NLP_FST_BASIC_FILTER_TYPES(AltSequenceComposeFilter)
 
-  AltSequenceComposeFilter(const FST1& fst1, const FST2& fst2,
-                           M1* matcher1 = nullptr, M2* matcher2 = nullptr)
-      : Base(fst1, fst2, matcher1, matcher2) {}
-  AltSequenceComposeFilter(const AltSequenceComposeFilter& filter,
-                           bool safe = false)
-      : Base(filter, safe) {}
-
-  FilterState Start() const { return FilterState(0); }
-  void SetState(StateId s1, StateId s2, const FilterState& fs);
+  void SetState(StateId s1, StateId s2, const FilterState& fs) {
+    if (this->NewState(s1, s2, fs)) flags2_.Set(*this->fst2_, s2, false);
+  }
   FilterState FilterArc(Arc* arc1, Arc* arc2) const;
-  void FilterFinal(Weight*, Weight*) const {}
-  uint64_t Properties(uint64_t props) const { return props; }
 
  private:
-  StateId s1_ = kNoStateId;
-  StateId s2_ = kNoStateId;
-  FilterState fs_;
   internal::EpsilonFlags flags2_;
 };
 
 template <class M1, class M2 = M1>
-class MatchComposeFilter : public internal::ComposeFilterMatchers<M1, M2> {
+class MatchComposeFilter : public internal::BasicComposeFilter<M1, M2> {
  public:
-  using Base = internal::ComposeFilterMatchers<M1, M2>;
-  using Matcher1 = M1;
-  using Matcher2 = M2;
-  using FST1 = typename M1::FST;
-  using FST2 = typename M2::FST;
-  using Arc = typename M1::Arc;
-  using StateId = typename Arc::StateId;
-  using Weight = typename Arc::Weight;
-  using FilterState = IntegerFilterState<signed char>;
+  NLP_FST_BASIC_FILTER_TYPES(MatchComposeFilter)
 
-  MatchComposeFilter(const FST1& fst1, const FST2& fst2, M1* matcher1 = nullptr,
-                     M2* matcher2 = nullptr)
-      : Base(fst1, fst2, matcher1, matcher2) {}
-  MatchComposeFilter(const MatchComposeFilter& filter, bool safe = false)
-      : Base(filter, safe) {}
-
-  FilterState Start() const { return FilterState(0); }
-  void SetState(StateId s1, StateId s2, const FilterState& fs);
+  void SetState(StateId s1, StateId s2, const FilterState& fs) {
+    if (!this->NewState(s1, s2, fs)) return;
+    flags1_.Set(*this->fst1_, s1, true);
+    flags2_.Set(*this->fst2_, s2, false);
+  }
   FilterState FilterArc(Arc* arc1, Arc* arc2) const;
-  void FilterFinal(Weight*, Weight*) const {}
-  uint64_t Properties(uint64_t props) const { return props; }
 
  private:
-  StateId s1_ = kNoStateId;
-  StateId s2_ = kNoStateId;
-  FilterState fs_;
   internal::EpsilonFlags flags1_;
   internal::EpsilonFlags flags2_;
 };
+
+#undef NLP_FST_BASIC_FILTER_TYPES
 
 // Instantiated once, in compose.cc, over the plain matcher holders.
 extern template class NullComposeFilter<Matcher<Fst<StdArc>>>;

@@ -102,25 +102,6 @@ VectorFst<StdArc> Composed(const Fst<StdArc>& fst1, const Fst<StdArc>& fst2,
   return out;
 }
 
-// Every successful path of an acyclic FST as its arcs "i:o", in order.
-void ListPaths(const Fst<StdArc>& fst, int s, const std::string& prefix,
-               std::vector<std::string>* paths) {
-  if (fst.Final(s) != StdArc::Weight::Zero()) paths->push_back(prefix);
-  for (ArcIterator<Fst<StdArc>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
-    const StdArc& arc = aiter.Value();
-    ListPaths(fst, arc.nextstate,
-              prefix + (prefix.empty() ? "" : " ") +
-                  std::to_string(arc.ilabel) + ":" + std::to_string(arc.olabel),
-              paths);
-  }
-}
-
-std::vector<std::string> ListPaths(const Fst<StdArc>& fst) {
-  std::vector<std::string> paths;
-  if (fst.Start() != kNoStateId) ListPaths(fst, fst.Start(), "", &paths);
-  return paths;
-}
-
 TEST(ComposeTest, RelationIsTheJoinForEveryEpsilonFilter) {
   testing::RandomFstOptions opts;
   opts.nstates = 5;
@@ -169,7 +150,8 @@ TEST(ComposeTest, EpsilonPairIsReachedOncePerFilter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
-    std::vector<std::string> paths = ListPaths(Composed(fst1, fst2, c.filter));
+    std::vector<std::string> paths =
+        testing::PathStrings(Composed(fst1, fst2, c.filter));
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(c.paths, paths);
   }
@@ -201,7 +183,8 @@ TEST(ComposeTest, SequenceFilterWaitsForAllEpsilonState) {
                     std::to_string(aiter.Value().olabel));
   }
   EXPECT_EQ(std::vector<std::string>({"1:0"}), first);
-  EXPECT_EQ(std::vector<std::string>({"1:0 0:3 2:6"}), ListPaths(out));
+  EXPECT_EQ(std::vector<std::string>({"1:0 0:3 2:6"}),
+            testing::PathStrings(out));
 }
 
 // The arcs of the composed start state, in order.

@@ -49,25 +49,6 @@ VectorFst<StdArc> Chain(const std::vector<int>& labels) {
   return fst;
 }
 
-// The arcs of every successful path of an acyclic FST, "i:o" each.
-void ListPaths(const Fst<StdArc>& fst, int s, const std::string& prefix,
-               std::vector<std::string>* paths) {
-  if (fst.Final(s) != StdArc::Weight::Zero()) paths->push_back(prefix);
-  for (ArcIterator<Fst<StdArc>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
-    const StdArc& arc = aiter.Value();
-    ListPaths(fst, arc.nextstate,
-              prefix + (prefix.empty() ? "" : " ") +
-                  std::to_string(arc.ilabel) + ":" + std::to_string(arc.olabel),
-              paths);
-  }
-}
-
-std::vector<std::string> ListPaths(const Fst<StdArc>& fst) {
-  std::vector<std::string> paths;
-  if (fst.Start() != kNoStateId) ListPaths(fst, fst.Start(), "", &paths);
-  return paths;
-}
-
 // The grammar manager's parenthesis rewrite: input composed with rule,
 // matchers as it makes them, connected. With assignments, the two-stack
 // composition.
@@ -97,33 +78,40 @@ VectorFst<StdArc> ParenCompose(const Fst<StdArc>& input,
 TEST(ParenComposeTest, BalancedRuleRewritesWithEpsilonParens) {
   const Pairs pairs = {{1, 2}};
   const VectorFst<StdArc> input = Chain({5});
-  EXPECT_EQ(std::vector<std::string>({"0:0 5:5 0:0"}),
-            ListPaths(ParenCompose(input, Chain({1, 5, 2}), pairs, true)));
+  EXPECT_EQ(
+      std::vector<std::string>({"0:0 5:5 0:0"}),
+      testing::PathStrings(ParenCompose(input, Chain({1, 5, 2}), pairs, true)));
   // Kept labels: the parenthesis shows on the staying side, the rule's own
   // output label on the other.
-  EXPECT_EQ(
-      std::vector<std::string>({"1:1 5:5 2:2"}),
-      ListPaths(ParenCompose(input, Chain({1, 5, 2}), pairs, true, true)));
+  EXPECT_EQ(std::vector<std::string>({"1:1 5:5 2:2"}),
+            testing::PathStrings(
+                ParenCompose(input, Chain({1, 5, 2}), pairs, true, true)));
   // Without the closing arc the only complete path ends on a full stack.
   EXPECT_TRUE(
-      ListPaths(ParenCompose(input, Chain({1, 5}), pairs, true)).empty());
+      testing::PathStrings(ParenCompose(input, Chain({1, 5}), pairs, true))
+          .empty());
   // A close on the empty stack is refused.
   EXPECT_TRUE(
-      ListPaths(ParenCompose(input, Chain({2, 5, 1}), pairs, true)).empty());
+      testing::PathStrings(ParenCompose(input, Chain({2, 5, 1}), pairs, true))
+          .empty());
   // Without stack tracking, unbalanced paths pass.
-  EXPECT_EQ(std::vector<std::string>({"0:0 5:5"}),
-            ListPaths(ParenCompose(input, Chain({1, 5}), pairs, false)));
+  EXPECT_EQ(
+      std::vector<std::string>({"0:0 5:5"}),
+      testing::PathStrings(ParenCompose(input, Chain({1, 5}), pairs, false)));
   EXPECT_EQ(std::vector<std::string>({"0:0 5:5 0:0"}),
-            ListPaths(ParenCompose(input, Chain({2, 5, 1}), pairs, false)));
+            testing::PathStrings(
+                ParenCompose(input, Chain({2, 5, 1}), pairs, false)));
 }
 
 TEST(ParenComposeTest, SharedOpenLabelBelongsToTheLastPair) {
   const Pairs pairs = {{1, 2}, {1, 3}};
   const VectorFst<StdArc> input = Chain({5});
-  EXPECT_EQ(
-      1U, ListPaths(ParenCompose(input, Chain({1, 5, 3}), pairs, true)).size());
+  EXPECT_EQ(1U, testing::PathStrings(
+                    ParenCompose(input, Chain({1, 5, 3}), pairs, true))
+                    .size());
   EXPECT_TRUE(
-      ListPaths(ParenCompose(input, Chain({1, 5, 2}), pairs, true)).empty());
+      testing::PathStrings(ParenCompose(input, Chain({1, 5, 2}), pairs, true))
+          .empty());
   PdtStack<int, int> stack(pairs);
   const int pushed = stack.Find(0, 1);
   EXPECT_EQ(1, pushed);
@@ -300,7 +288,8 @@ TEST(ParenComposeTest, CopyKeepsTheStack) {
   EXPECT_EQ(expected, testing::Describe(*copy));
   VectorFst<StdArc> out(*copy);
   Connect(&out);
-  EXPECT_EQ(std::vector<std::string>({"0:0 5:5 0:0"}), ListPaths(out));
+  EXPECT_EQ(std::vector<std::string>({"0:0 5:5 0:0"}),
+            testing::PathStrings(out));
   delete copy;
 }
 

@@ -35,30 +35,25 @@ ParenMatcher<F>::ParenMatcher(const ParenMatcher& matcher, bool safe)
 }
 
 template <class F>
+bool ParenMatcher<F>::RefuseLabel(Label label, const char* kind) {
+  if (label != 0) return false;
+  FSTERROR() << "ParenMatcher: Bad " << kind << " paren label: 0";
+  return true;
+}
+
+template <class F>
 void ParenMatcher<F>::AddOpenParen(Label label) {
-  if (label == 0) {
-    FSTERROR() << "ParenMatcher: Bad open paren label: 0";
-    return;
-  }
-  open_parens_.Add(label);
+  if (!RefuseLabel(label, "open")) open_parens_.Add(label);
 }
 
 template <class F>
 void ParenMatcher<F>::AddCloseParen(Label label) {
-  if (label == 0) {
-    FSTERROR() << "ParenMatcher: Bad close paren label: 0";
-    return;
-  }
-  close_parens_.Add(label);
+  if (!RefuseLabel(label, "close")) close_parens_.Add(label);
 }
 
 template <class F>
 void ParenMatcher<F>::RemoveCloseParen(Label label) {
-  if (label == 0) {
-    FSTERROR() << "ParenMatcher: Bad close paren label: 0";
-    return;
-  }
-  close_parens_.Remove(label);
+  if (!RefuseLabel(label, "close")) close_parens_.Remove(label);
 }
 
 template <class F>

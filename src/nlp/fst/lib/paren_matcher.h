@@ -95,6 +95,8 @@ class ParenMatcher {
   const ParenLabelSet& CloseParens() const { return close_parens_; }
 
  private:
+  // Label 0 is no parenthesis: logs the error line and says to refuse it.
+  static bool RefuseLabel(Label label, const char* kind);
   // Steps the scan forward to the next arc of a member of parens; false
   // when the arcs run out or pass the set's range.
   bool NextParen(const ParenLabelSet& parens);
