@@ -122,6 +122,13 @@ TEST(ComposeTest, RelationIsTheJoinForEveryEpsilonFilter) {
       EXPECT_TRUE(SamePaths(join, Paths(Composed(fst1, fst2, filter))));
       EXPECT_TRUE(SamePaths(join, Paths(Composed(fst1, fst2, filter, false))));
     }
+    // Operands that hand out iterator objects with one reused arc buffer.
+    testing::LazyTestFst lazy1(fst1);
+    testing::LazyTestFst lazy2(fst2);
+    lazy1.set_properties(fst1.Properties(kFstProperties, true));
+    lazy2.set_properties(fst2.Properties(kFstProperties, true));
+    EXPECT_TRUE(
+        SamePaths(join, Paths(Composed(lazy1, lazy2, kComposeMatchFilter))));
     // The null filter matches epsilons as a label, and only with epsilons.
     const PathTable literal =
         Join(Paths(MarkEpsilons(fst1, true)), Paths(MarkEpsilons(fst2, false)));

@@ -122,6 +122,10 @@ TEST(ParenComposeTest, SharedOpenLabelBelongsToTheLastPair) {
   EXPECT_EQ(0, stack.Find(0, 7));  // Not a parenthesis.
   EXPECT_EQ(1, stack.Top(pushed));
   EXPECT_EQ(-1, stack.Top(0));
+  // A pair with equal labels only ever opens.
+  PdtStack<int, int> same({{6, 6}});
+  EXPECT_EQ(1, same.Find(0, 6));
+  EXPECT_EQ(2, same.Find(1, 6));
 }
 
 TEST(ParenComposeTest, TwoStacksCloseLowerLevelsFirst) {
