@@ -4,9 +4,11 @@
 #include "nlp/fst/lib/cache-inl.h"
 #include "nlp/fst/lib/compose_filter-inl.h"
 #include "nlp/fst/lib/compose_fst-inl.h"
+#include "nlp/fst/lib/mpdt_stack-inl.h"
 #include "nlp/fst/lib/paren_filter-inl.h"
 #include "nlp/fst/lib/paren_filter.h"
 #include "nlp/fst/lib/paren_matcher-inl.h"
+#include "nlp/fst/lib/pdt_stack-inl.h"
 
 namespace nlp_fst {
 
@@ -28,6 +30,8 @@ void ParenLabelSet::Remove(int label) {
   }
 }
 
+template class PdtStack<int, int>;
+template class MPdtStack<int, int>;
 template class ParenMatcher<Fst<StdArc>>;
 template class SequenceComposeFilter<StdParenMatcher>;
 template class internal::ParenFilterBase<StdParenInnerFilter,
