@@ -194,6 +194,55 @@ TEST(ComposeTest, SequenceFilterWaitsForAllEpsilonState) {
             testing::PathStrings(out));
 }
 
+// A lazily read FST that counts the questions its filter and composition
+// ask of it: epsilon counts and final weights. Copies share the count.
+class CountingFst : public testing::LazyTestFst {
+ public:
+  CountingFst(const VectorFst<StdArc>& fst, int* calls)
+      : LazyTestFst(fst), fst_(fst), calls_(calls) {
+    set_properties(fst.Properties(kFstProperties, true));
+  }
+  size_t NumOutputEpsilons(StateId s) const override {
+    ++*calls_;
+    return LazyTestFst::NumOutputEpsilons(s);
+  }
+  Weight Final(StateId s) const override {
+    ++*calls_;
+    return LazyTestFst::Final(s);
+  }
+  CountingFst* Copy(bool safe) const override {
+    (void)safe;
+    return new CountingFst(fst_, calls_);
+  }
+
+ private:
+  const VectorFst<StdArc>& fst_;
+  int* calls_;
+};
+
+TEST(ComposeTest, FiltersAndFinalWeightsAskTheOperandsOnlyWhenNeeded) {
+  const VectorFst<StdArc> fst =
+      MakeFst(2, 0, {{0, 0, 0, 0, 1}, {0, 1, 1, 0, 1}}, {{1, 0}});
+  int calls1 = 0;
+  int calls2 = 0;
+  const CountingFst counting1(fst, &calls1);
+  const CountingFst counting2(fst, &calls2);
+  using M = Matcher<Fst<StdArc>>;
+  SequenceComposeFilter<M> filter(counting1, counting2);
+  filter.SetState(0, 0, CharFilterState(0));
+  const int once = calls1;
+  EXPECT_GT(once, 0);
+  filter.SetState(0, 0, CharFilterState(0));
+  EXPECT_EQ(once, calls1);
+  filter.SetState(0, 0, CharFilterState(1));
+  EXPECT_EQ(2 * once, calls1);
+  // State 0 of operand 1 is not final: operand 2 is not asked.
+  const ComposeFst<StdArc> composed(counting1, counting2);
+  calls2 = 0;
+  EXPECT_EQ(StdArc::Weight::Zero(), composed.Final(composed.Start()));
+  EXPECT_EQ(0, calls2);
+}
+
 // The arcs of the composed start state, in order.
 std::string StartArcs(const Fst<StdArc>& fst) {
   std::string text;
@@ -302,6 +351,19 @@ TEST(ComposeTest, CopiesShareOrSplitTheCache) {
   delete shallow;
   delete deep;
   EXPECT_EQ(expected, testing::Describe(composed));
+}
+
+// The output may be one of the operands: the composition reads its own
+// copies of them.
+TEST(ComposeTest, OutputMayBeAnOperand) {
+  VectorFst<StdArc> fst1 =
+      MakeFst(3, 0, {{0, 1, 2, 0.5F, 1}, {1, 3, 4, 0, 2}}, {{2, 0}});
+  const VectorFst<StdArc> fst2 =
+      MakeFst(3, 0, {{0, 2, 5, 0, 1}, {1, 4, 6, 1, 2}}, {{2, 0}});
+  const PathTable expected = Join(Paths(fst1), Paths(fst2));
+  Compose(fst1, fst2, &fst1, ComposeOptions(true, kComposeSequenceFilter));
+  EXPECT_TRUE(SamePaths(expected, Paths(fst1)));
+  EXPECT_EQ(std::vector<std::string>({"1:5 3:6"}), testing::PathStrings(fst1));
 }
 
 TEST(ComposeTest, EmptyOperandGivesEmptyOutput) {
