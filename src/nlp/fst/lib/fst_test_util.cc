@@ -95,7 +95,9 @@ const std::string& LazyTestFst::Type() const {
 }
 LazyTestFst* LazyTestFst::Copy(bool safe) const {
   (void)safe;
-  return new LazyTestFst(fst_);
+  auto* copy = new LazyTestFst(fst_);
+  copy->properties_ = properties_;
+  return copy;
 }
 const SymbolTable* LazyTestFst::InputSymbols() const { return nullptr; }
 const SymbolTable* LazyTestFst::OutputSymbols() const { return nullptr; }

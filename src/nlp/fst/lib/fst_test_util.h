@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/fst.h"
@@ -86,6 +87,30 @@ class LazyTestFst : public Fst<StdArc> {
   const VectorFst<StdArc>& fst_;
   uint64_t properties_ = 0;
 };
+
+// Every successful path of an acyclic FST as the text of its arcs, "i:o"
+// each, separated by spaces, in the order a depth-first walk meets them.
+template <class A>
+void AddPathStrings(const Fst<A>& fst, typename A::StateId s,
+                    const std::string& prefix,
+                    std::vector<std::string>* paths) {
+  if (fst.Final(s) != A::Weight::Zero()) paths->push_back(prefix);
+  for (ArcIterator<Fst<A>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
+    const A& arc = aiter.Value();
+    AddPathStrings(fst, arc.nextstate,
+                   prefix + (prefix.empty() ? "" : " ") +
+                       std::to_string(arc.ilabel) + ":" +
+                       std::to_string(arc.olabel),
+                   paths);
+  }
+}
+
+template <class A>
+std::vector<std::string> PathStrings(const Fst<A>& fst) {
+  std::vector<std::string> paths;
+  if (fst.Start() != kNoStateId) AddPathStrings(fst, fst.Start(), "", &paths);
+  return paths;
+}
 
 }  // namespace testing
 }  // namespace nlp_fst

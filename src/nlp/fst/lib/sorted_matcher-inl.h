@@ -103,6 +103,13 @@ bool SortedMatcher<F>::Find(Label label) {
 }
 
 template <class F>
+void SortedMatcher<F>::ScanFrom(Label label) {
+  current_loop_ = false;
+  match_label_ = label;
+  if (!error_) Search();
+}
+
+template <class F>
 bool SortedMatcher<F>::Search() {
   if (aiter_ == nullptr) return false;
   aiter_->SetFlags(SideFlag(), kArcFlagsValue);

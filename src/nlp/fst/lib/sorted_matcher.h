@@ -68,6 +68,22 @@ class SortedMatcher : public MatcherBase<typename F::Arc> {
   const Arc& Value() const;
   void Next();
 
+  // Scanning, for matchers that hand out a range of labels (the
+  // parenthesis matcher): ScanFrom positions the iterator on the first arc
+  // whose matched-side label is at least label, without the implicit loop;
+  // ScanDone, ScanLabel and ScanNext then walk the arcs in order whatever
+  // their labels, and Value gives the arc. A matcher in error scans
+  // nothing.
+  void ScanFrom(Label label);
+  bool ScanDone() const {
+    return error_ || aiter_ == nullptr || aiter_->Done();
+  }
+  Label ScanLabel() const {
+    aiter_->SetFlags(SideFlag(), kArcFlagsValue);
+    return CurrentLabel();
+  }
+  void ScanNext() { aiter_->Next(); }
+
   // The search proper, run by Find once it has set the label sought:
   // positions the iterator on the first arc with that label; false (the
   // iterator on the first arc with a greater label, or at the end) when
