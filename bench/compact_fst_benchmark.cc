@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "fst_walks.h"
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
@@ -50,19 +51,9 @@ const StdCompactLowOrderShrunkArrayFst& Compact() {
   return *fst;
 }
 
-// Sums the labels of every arc so that nothing is optimised away.
 template <class F>
 void IterateArcs(benchmark::State& state, const F& fst) {
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (int s = 0; s < kStates; ++s) {
-      for (ArcIterator<F> aiter(fst, s); !aiter.Done(); aiter.Next()) {
-        sum += aiter.Value().olabel;
-      }
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kStates * kArcsPerState);
+  bench::IterateArcs(state, fst, kStates, int64_t{kStates} * kArcsPerState);
 }
 
 void BM_ArcIterationVector(benchmark::State& state) {
@@ -91,18 +82,7 @@ void FindLabels(benchmark::State& state, MatcherBase<StdArc>* matcher) {
     query = {static_cast<int>(random() % kStates),
              static_cast<int>(random() % 160)};
   }
-  size_t i = 0;
-  for (auto _ : state) {
-    const auto& query = queries[i++ % queries.size()];
-    matcher->SetState(query.first);
-    int64_t found = 0;
-    if (matcher->Find(query.second)) {
-      for (; !matcher->Done(); matcher->Next()) {
-        found += matcher->Value().nextstate;
-      }
-    }
-    benchmark::DoNotOptimize(found);
-  }
+  bench::FindLabels(state, matcher, queries);
 }
 
 void BM_MatcherFindVector(benchmark::State& state) {

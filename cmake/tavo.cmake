@@ -4,7 +4,8 @@
 #   A static library whose headers are included relative to src/ (and to the
 #   generated-code directory). Every library joins the tavo::engine target.
 # tavo_test(<name> SRCS <files> [DEPS <targets>] [LABELS <labels>])
-#   One GoogleTest binary, registered with CTest as a single test.
+#   One GoogleTest binary, registered with CTest as a single test. With
+#   TAVO_TEST_PCH every test target reuses one precompiled gtest/gmock header.
 # tavo_proto_library(<name> PROTOS <files> [DEPS <targets>])
 #   Generates C++ from .proto files (paths relative to the calling directory;
 #   imports are resolved relative to src/) and wraps the result in a library.
@@ -23,6 +24,26 @@ function(tavo_library name)
   set_property(GLOBAL APPEND PROPERTY TAVO_ENGINE_LIBS ${name})
 endfunction()
 
+# The precompiled gtest/gmock header that every test target reuses: made
+# once, by a target compiled with the same options and definitions as the
+# tests (a header built with other ones would be ignored).
+function(tavo_test_pch_target)
+  if(TARGET tavo_test_pch)
+    return()
+  endif()
+  # An executable, so that it is compiled as position-independent executable
+  # code like the tests.
+  set(stub ${CMAKE_BINARY_DIR}/tavo_test_pch.cc)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+  add_executable(tavo_test_pch ${stub})
+  target_link_libraries(tavo_test_pch PRIVATE GTest::gmock GTest::gtest)
+  target_compile_options(tavo_test_pch PRIVATE ${TAVO_WARNINGS})
+  target_compile_definitions(tavo_test_pch PRIVATE
+    TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
+  target_precompile_headers(tavo_test_pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h>)
+endfunction()
+
 function(tavo_test name)
   if(NOT TAVO_BUILD_TESTS)
     return()
@@ -34,6 +55,10 @@ function(tavo_test name)
   target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
+  if(TAVO_TEST_PCH)
+    tavo_test_pch_target()
+    target_precompile_headers(${name} REUSE_FROM tavo_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TAVO_TESTDATA_DIR=${TAVO_ROOT_DIR}/testdata")

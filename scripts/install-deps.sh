@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
+# Further arguments name more packages (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libprotobuf-dev protobuf-compiler
   libre2-dev libmarisa-dev libeigen3-dev libresample1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()

@@ -1,22 +1,63 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything in release mode and runs the
-# main job: the command-line host speaking the example page script, with the
-# voice files cached in build/release/host_cache and the audio written to
+# The main job: installs what is needed, builds the release flavour and
+# speaks the example page script through the module in the command-line host
+# (tools/tavo_host). Shows the page's own lines ("> " sent, "< " answered)
+# and a one-line result; the module's own traces and every log line go to
+# build/release/run-main.log, the build's output to
+# build/release/run-main-build.log. The voice files are cached in
+# build/release/host_cache and the audio is written to
 # build/release/speak.wav. Further arguments go to the host (tavo_host
-# --help). Until a synthesis engine is built into the module, the script
-# stops with "error" once the voice files have loaded.
+# --help). Exit status: 0 when something was spoken, 1 otherwise.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
+out="$root/build/release"
+mkdir -p "$out"
+build_log="$out/run-main-build.log"
+module_log="$out/run-main.log"
+wav="$out/speak.wav"
+script="$root/examples/speak.page"
+rel() { echo "${1#"$root"/}"; }
 
-host="$root/build/release/tools/tavo_host"
-if [ -x "$host" ] && [ -f "$root/examples/speak.page" ]; then
-  exec "$host" --cache "$root/build/release/host_cache" \
-    --wav "$root/build/release/speak.wav" "$@" "$root/examples/speak.page"
+start=$(date +%s)
+echo "Building the release flavour (output in $(rel "$build_log"))..."
+if ! { "$root/scripts/install-deps.sh" && "$root/scripts/build.sh" release; } \
+    >"$build_log" 2>&1; then
+  tail -n 20 "$build_log"
+  echo "Result: the build failed; the whole output is in $(rel "$build_log")."
+  exit 1
+fi
+echo "Built in $(($(date +%s) - start)) s."
+
+host="$out/tools/tavo_host"
+if [ ! -x "$host" ]; then
+  echo "Result: the command-line host $(rel "$host") was not built."
+  exit 1
 fi
 
-echo "The command-line host is not built yet; nothing can speak."
-echo "Built tools:"
-find "$root/build/release/tools" -maxdepth 1 -type f -executable -printf '  %f\n' 2>/dev/null | sort
+echo "Page script $(rel "$script"); module log $(rel "$module_log")."
+echo
+rm -f "$wav"
+status=0
+"$host" --cache "$out/host_cache" --wav "$wav" --log "$module_log" "$@" \
+  "$script" || status=$?
+echo
+
+if [ "$status" -eq 0 ] && [ -s "$wav" ]; then
+  bytes=$(stat -c %s "$wav")
+  # 44-byte header, then 16-bit stereo at 44100 Hz.
+  seconds=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", (b - 44) / 176400 }')
+  echo "Result: spoke $seconds s of audio into $(rel "$wav")."
+  exit 0
+fi
+if grep -q "No synthesis engine is built into this module" "$module_log"; then
+  echo "Result: nothing spoken. The voice files were fetched, cached and"
+  echo "verified, but no synthesis engine is built into the module yet (the"
+  echo "text front end and the synthesizers are still to come), so"
+  echo "\"startService\" answered \"error\"."
+else
+  echo "Result: the script stopped (host exit status $status) before anything"
+  echo "was spoken. Last lines of $(rel "$module_log"):"
+  tail -n 5 "$module_log" | sed 's/^/  /'
+fi
+exit 1

@@ -30,3 +30,7 @@ fi
 t4=$(date +%s)
 
 echo "timing: dependencies $((t1 - t0))s, build $((t2 - t1))s, tests $((t3 - t2))s, thread-sanitizer build and tests $((t4 - t3))s"
+# Coverage-guided fuzzing of every reader, 30 s a target. An input counts as
+# slow past 10 s here rather than 1 s: on a busy machine the sanitizer
+# allocator can stall a single run for over a second.
+FUZZ_TIMEOUT=10 "$root/scripts/fuzz.sh" 30

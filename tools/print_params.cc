@@ -6,9 +6,9 @@
 //
 // The output is parameter text: one definition per line, keys in byte order,
 // so it can be diffed and read back. With --project the files are loaded into
-// one map in the engine's order (engine, data, compile, engine again,
-// speaker; then data and text normaliser when the project names a lexicon,
-// "TextNormParamsFile" and "DataParamsFile"), a later file's value winning.
+// one map in the engine's order (MergeParamsFiles in
+// speech/tavo/engine/common/core/params_files.h), a later file's value
+// winning.
 // The prefix put before the project's file names defaults to the project's
 // directory followed by '/'. Engine messages go to the standard error.
 // Exit status: 0 on success, 1 when a file cannot be opened or read, 2 for a
@@ -24,6 +24,7 @@
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
+#include "speech/tavo/engine/common/core/params_files.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
@@ -33,6 +34,7 @@ namespace {
 using speech::tavo::FileResource;
 using speech::tavo::FileResourceFactory;
 using speech::tavo::LogLevel;
+using speech::tavo::ParamsFileStep;
 using speech::tavo::ProjectFile;
 using speech::tavo::TreeMap;
 using speech::tavo::Val;
@@ -95,45 +97,17 @@ bool LoadProject(const std::string& path, const std::string* prefix,
                                                   : path.substr(0, slash + 1));
   }
 
-  struct Step {
-    const char* key;
-    bool optional;
-  };
-  std::vector<Step> steps = {{"EngineParamsFile", false},
-                             {"DataParamsFile", false},
-                             {"CompileParamsFile", false},
-                             {"EngineParamsFile", false},
-                             {"SpeakerParamsFile", true}};
-  const TreeMap& keys = project.tree_map();
-  if (keys.contains("ActiveLexicon") && keys.contains("TextNormParamsFile") &&
-      keys.contains("DataParamsFile")) {
-    steps.push_back({"DataParamsFile", false});
-    steps.push_back({"TextNormParamsFile", false});
-  }
-
   FileResourceFactory<MemoryResource> factory;
-  for (const Step& step : steps) {
-    if (!keys.contains(step.key)) {
-      if (!step.optional) {
-        fprintf(stderr, "print_params: the project names no %s; skipped\n",
-                step.key);
-      }
-      continue;
-    }
-    std::unique_ptr<FileResource> resource(factory.Manufacture());
-    if (!project.Open(resource.get(), step.key, FileResource::kNoHint)) {
-      fprintf(stderr, "print_params: cannot open %s of the project\n",
-              step.key);
-      return false;
-    }
-    if (!params->Load(resource.get())) {
-      fprintf(stderr, "print_params: cannot read %s (%s)\n", step.key,
-              resource->filename().c_str());
-      return false;
-    }
-    printf("# %s: %s\n", step.key, resource->filename().c_str());
-  }
-  return true;
+  return speech::tavo::MergeParamsFiles(
+      project, factory, params,
+      [](const ParamsFileStep& step, const FileResource* loaded) {
+        if (loaded != nullptr) {
+          printf("# %s: %s\n", step.key, loaded->filename().c_str());
+        } else if (!step.optional) {
+          fprintf(stderr, "print_params: the project names no %s; skipped\n",
+                  step.key);
+        }
+      });
 }
 
 int Usage() {

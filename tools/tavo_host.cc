@@ -31,6 +31,9 @@
 //                  the standard output; every text line goes to the standard
 //                  error instead
 //   --quiet        shows only commands, replies and events
+//   --log FILE     like --quiet, but the module's own lines (and every log
+//                  line of the engine, the service and the finite-state
+//                  code) are written to FILE
 //
 // Exit status: 0 when the script ran to its end, 1 when a wait failed or the
 // script cannot be read, 2 for a usage error.
@@ -65,6 +68,7 @@ struct Options {
   std::string cache_dir;
   std::string data_base;
   std::string wav_path;
+  std::string log_path;
   bool raw = false;
   bool quiet = false;
   bool help = false;
@@ -74,7 +78,7 @@ struct Options {
 void Usage(const char* program, FILE* out) {
   fprintf(out,
           "usage: %s [--cache DIR] [--data DIR|URL] [--wav FILE | --raw] "
-          "[--quiet] [SCRIPT]\n"
+          "[--quiet | --log FILE] [SCRIPT]\n"
           "Runs page commands from SCRIPT (or the standard input) in the "
           "module and\nprints the replies. Directives: @wait [TEXT], "
           "@wait_end [ID], @timeout SECONDS,\n@sleep MILLISECONDS.\n",
@@ -95,6 +99,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       if (!value(&options->data_base)) return false;
     } else if (arg == "--wav") {
       if (!value(&options->wav_path)) return false;
+    } else if (arg == "--log") {
+      if (!value(&options->log_path)) return false;
     } else if (arg == "--raw") {
       options->raw = true;
     } else if (arg == "--quiet") {
@@ -109,6 +115,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     } else {
       return false;
     }
+  }
+  if (options->quiet && !options->log_path.empty()) {
+    fprintf(stderr, "--quiet and --log cannot be used together\n");
+    return false;
   }
   if (options->raw && !options->wav_path.empty()) {
     fprintf(stderr, "--raw and --wav cannot be used together\n");
@@ -319,7 +329,19 @@ int main(int argc, char** argv) {
     pcm_fd = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
   }
-  if (options.quiet) {
+  FILE* err = stderr;
+  if (options.quiet || !options.log_path.empty()) {
+    int sink = -1;
+    if (options.quiet) {
+      sink = open("/dev/null", O_WRONLY);
+    } else {
+      sink = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (sink < 0) {
+        fprintf(stderr, "cannot write the log %s: %s\n",
+                options.log_path.c_str(), strerror(errno));
+        return 1;
+      }
+    }
     const int visible = dup(options.raw ? STDERR_FILENO : STDOUT_FILENO);
     FILE* visible_out = visible >= 0 ? fdopen(visible, "w") : nullptr;
     if (visible_out == nullptr) {
@@ -327,10 +349,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     out = visible_out;
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0) {
-      dup2(null_fd, STDOUT_FILENO);
-      close(null_fd);
+    if (sink >= 0) {
+      dup2(sink, STDOUT_FILENO);
+      if (!options.log_path.empty()) {
+        // The host's own complaints stay visible; every log line goes to
+        // the file, in the order written.
+        const int visible_err = dup(STDERR_FILENO);
+        FILE* err_out = visible_err >= 0 ? fdopen(visible_err, "w") : nullptr;
+        if (err_out != nullptr) err = err_out;
+        dup2(sink, STDERR_FILENO);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+      }
+      close(sink);
     }
   }
 
@@ -343,12 +373,12 @@ int main(int argc, char** argv) {
   {
     qx::InProcessHost host(host_options);
     if (!host.LoadModule(&speech_tavo_brivo_norix::CreateNorixTtsModule)) {
-      fprintf(stderr, "the module could not be loaded\n");
+      fprintf(err, "the module could not be loaded\n");
       return 1;
     }
     const QX_Instance instance = host.CreateInstance();
     if (instance == 0) {
-      fprintf(stderr, "the module refused its instance\n");
+      fprintf(err, "the module refused its instance\n");
       return 1;
     }
     Driver driver(&host, instance, out, pcm_fd);

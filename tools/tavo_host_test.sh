@@ -42,6 +42,22 @@ grep -q "LoadFromNetwork 1" "$work/third.out" || fail "the damaged copy was kept
 cmp -s "$work/cache/en-us/engine.params" "$examples/voice/en-us/engine.params" ||
   fail "the damaged copy was not replaced"
 
+# With --log the page's lines stay on the output and the module's own lines
+# go to the log file only.
+"$host" --cache "$work/cache" --log "$work/module.log" "$examples/speak.page" \
+  >"$work/logged.out" 2>"$work/logged.err"
+[ $? -eq 1 ] || fail "the logged example did not end with status 1"
+expect_line "$work/logged.out" "> startService"
+expect_line "$work/logged.out" "< error"
+grep -q "No synthesis engine" "$work/logged.out" "$work/logged.err" &&
+  fail "--log left module lines on the output"
+grep -q "No synthesis engine is built into this module" "$work/module.log" ||
+  fail "--log did not write the module's lines to the file"
+"$host" --log "$work/no/such/dir/x.log" "$examples/speak.page" >/dev/null 2>&1
+[ $? -eq 1 ] || fail "an unwritable log was accepted"
+"$host" --quiet --log "$work/x.log" "$examples/speak.page" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "--quiet with --log was accepted"
+
 # Speaking, with the tone engine in place of a real one.
 cat >"$work/tone.page" <<'PAGE'
 setProjectFileAndPrefix:en-us/voice.project:en-us

@@ -85,6 +85,11 @@ class ShrunkArray {
   // read.
   static bool Validate(const uint64_t* words, uint64_t num_words,
                        const uint64_t* header, uint32_t count);
+
+  // Whether every value of the array described by `header` is the same: an
+  // array whose fields are 0 bits wide, which the words cannot bound, so a
+  // reader of outside data checks one value instead of every one.
+  static bool IsConstant(const uint64_t* header);
 };
 
 extern template void ShrunkArray::Write<uint8_t>(const uint8_t*, uint32_t, int,

@@ -149,3 +149,9 @@ bool ShrunkArray::Validate(const uint64_t* words, uint64_t num_words,
   }
   return true;
 }
+
+bool ShrunkArray::IsConstant(const uint64_t* header) {
+  DecodedHeader h;
+  shrunk_array_internal::DecodeHeader(header, &h);
+  return !h.profiled && h.main_width[3] == 0;
+}

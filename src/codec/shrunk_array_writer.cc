@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -71,15 +72,45 @@ class Writer {
     int64_t values_remaining_rank;  // snapshot of ranks >= k, or -1
   };
 
+  // A choice of widths for some profiles and what it costs. Entries past
+  // the profiles it covers (main: the profile count; lexicon: that plus
+  // three) stay -1.
+  struct Layout {
+    int64_t main_bits = 0;
+    int64_t lex_bits = 0;
+    int64_t last_count = 0;  // entries of the last lexicon
+    int main_widths[kNumProfiles] = {-1, -1, -1, -1};
+    int lex_widths[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int64_t bits() const { return main_bits + lex_bits; }
+  };
+
   void GatherStatistics();
   void FillDirectSplitTable(const Histogram& histogram);
   Split BestDirectSplit(const Histogram& histogram, int w, int level) const;
   int64_t LastLexSize(int64_t count, const Histogram& histogram,
                       int* widths) const;
-  bool FindBestLexicons(int profiles_remaining, int min_main_width,
-                        int64_t values_covered, int64_t budget,
-                        int64_t* main_bits, int64_t* lex_bits,
-                        int64_t* last_count, int* main_widths, int* lex_widths);
+  // The best layout of the profiles still to fill (relative profile 0 is
+  // the first of them) for the repeated values from rank `values_covered`
+  // on, costing fewer than `budget` bits; none when no layout does.
+  std::optional<Layout> FindBestLexicons(int profiles_remaining,
+                                         int min_main_width,
+                                         int64_t values_covered,
+                                         int64_t budget);
+  // Its strategies: one profile left, which takes every remaining value in
+  // the last lexicon; direct profiles for the singles and the last lexicon
+  // for the rest; a lexicon of the most frequent values for this profile
+  // and a recursive search for the others.
+  std::optional<Layout> AllInLastLexicon(int64_t values_covered,
+                                         int64_t budget) const;
+  std::optional<Layout> DirectProfilesThenLastLexicon(int profiles_remaining,
+                                                      int min_main_width,
+                                                      int64_t values_covered,
+                                                      int64_t budget) const;
+  std::optional<Layout> LexiconThenRecurse(int profiles_remaining,
+                                           int min_main_width,
+                                           int64_t values_covered,
+                                           int64_t budget);
+  int LexiconWidth(const ValueInfo& from, const ValueInfo& to) const;
   void EncodeValue(uint64_t value, int* profile, uint64_t* code) const;
   void AppendBitField(uint64_t data, int width);
   void Emit();
@@ -158,15 +189,13 @@ void Writer<T>::Write() {
   profiled_ = false;
 
   // Unprofiled, every distinct value in the last lexicon.
-  {
-    int64_t main_bits, lex_bits, last_count;
-    if (FindBestLexicons(1, 0, 0, best_bits_main_ + best_bits_lex_, &main_bits,
-                         &lex_bits, &last_count, &best_width_main_[3],
-                         &best_width_lex_[3])) {
-      best_bits_main_ = main_bits;
-      best_bits_lex_ = lex_bits;
-      best_last_count_ = last_count;
-    }
+  if (const std::optional<Layout> layout =
+          FindBestLexicons(1, 0, 0, best_bits_main_ + best_bits_lex_)) {
+    best_width_main_[3] = layout->main_widths[0];
+    std::copy(layout->lex_widths, layout->lex_widths + 4, &best_width_lex_[3]);
+    best_bits_main_ = layout->main_bits;
+    best_bits_lex_ = layout->lex_bits;
+    best_last_count_ = layout->last_count;
   }
   if (complexity_ >= 2) {
     // Profiled, four direct widths.
@@ -189,17 +218,15 @@ void Writer<T>::Write() {
     if (complexity_ >= 3) {
       // Profiled with lexicons; the direct profiles now take only singles.
       FillDirectSplitTable(singles_);
-      int64_t main_bits, lex_bits, last_count;
-      int main_widths[kNumProfiles];
-      int lex_widths[7];
-      if (FindBestLexicons(kNumProfiles, 0, 0, budget, &main_bits, &lex_bits,
-                           &last_count, main_widths, lex_widths)) {
+      if (const std::optional<Layout> layout =
+              FindBestLexicons(kNumProfiles, 0, 0, budget)) {
         profiled_ = true;
-        std::copy(main_widths, main_widths + kNumProfiles, best_width_main_);
-        std::copy(lex_widths, lex_widths + 7, best_width_lex_);
-        best_bits_main_ = main_bits;
-        best_bits_lex_ = lex_bits;
-        best_last_count_ = last_count;
+        std::copy(layout->main_widths, layout->main_widths + kNumProfiles,
+                  best_width_main_);
+        std::copy(layout->lex_widths, layout->lex_widths + 7, best_width_lex_);
+        best_bits_main_ = layout->main_bits;
+        best_bits_lex_ = layout->lex_bits;
+        best_last_count_ = layout->last_count;
       }
     }
   }
@@ -333,82 +360,108 @@ int64_t Writer<T>::LastLexSize(int64_t count, const Histogram& histogram,
 }
 
 template <typename T>
-bool Writer<T>::FindBestLexicons(int profiles_remaining, int min_main_width,
-                                 int64_t values_covered, int64_t budget,
-                                 int64_t* main_bits, int64_t* lex_bits,
-                                 int64_t* last_count, int* main_widths,
-                                 int* lex_widths) {
+std::optional<typename Writer<T>::Layout> Writer<T>::FindBestLexicons(
+    int profiles_remaining, int min_main_width, int64_t values_covered,
+    int64_t budget) {
   CHECK_GE(profiles_remaining, 1);
   CHECK_LE(values_covered, values_repeated_);
+  CHECK_NE(value_info_[values_covered].values_remaining_rank, -1);
+  if (profiles_remaining == 1) return AllInLastLexicon(values_covered, budget);
+  // A lexicon here wins over direct profiles only when strictly smaller.
+  const std::optional<Layout> direct = DirectProfilesThenLastLexicon(
+      profiles_remaining, min_main_width, values_covered, budget);
+  const std::optional<Layout> lexicon =
+      LexiconThenRecurse(profiles_remaining, min_main_width, values_covered,
+                         direct ? direct->bits() : budget);
+  return lexicon ? lexicon : direct;
+}
+
+template <typename T>
+std::optional<typename Writer<T>::Layout> Writer<T>::AllInLastLexicon(
+    int64_t values_covered, int64_t budget) const {
+  // The last profile takes every remaining distinct value into its lexicon.
   const ValueInfo& vi = value_info_[values_covered];
-  CHECK_NE(vi.values_remaining_rank, -1);
-  const int64_t remaining_repeated = values_repeated_ - values_covered;
   const int64_t remaining_distinct = distinct_ - values_covered;
-  const int64_t positions_left = positions_ - vi.positions;
-  int64_t best = budget;
+  Histogram histogram = snapshots_[vi.values_remaining_rank];
+  for (int w = 0; w <= kMaxWidth; ++w) histogram[w] += singles_[w];
+  const int m = remaining_distinct <= 1 ? 0 : BitWidth(remaining_distinct - 1);
+  Layout layout;
+  layout.main_bits = m * (positions_ - vi.positions);
+  layout.lex_bits =
+      LastLexSize(remaining_distinct, histogram, layout.lex_widths);
+  if (layout.bits() >= budget) return std::nullopt;
+  layout.last_count = remaining_distinct;
+  layout.main_widths[0] = m;
+  return layout;
+}
 
-  if (profiles_remaining == 1) {
-    // The last profile takes every remaining distinct value into its lexicon.
-    Histogram histogram = snapshots_[vi.values_remaining_rank];
-    for (int w = 0; w <= kMaxWidth; ++w) histogram[w] += singles_[w];
-    const int m =
-        remaining_distinct <= 1 ? 0 : BitWidth(remaining_distinct - 1);
-    const int64_t mb = m * positions_left;
-    int widths[4];
-    const int64_t lb = LastLexSize(remaining_distinct, histogram, widths);
-    if (mb + lb >= best) return false;
-    *main_bits = mb;
-    *lex_bits = lb;
-    *last_count = remaining_distinct;
-    main_widths[0] = m;
-    std::copy(widths, widths + 4, lex_widths);
-    return true;
-  }
-
-  // Relative profiles 0 to profiles_remaining - 1; the last holds the last
-  // lexicon, whose four widths follow the other profiles' lexicon widths.
+template <typename T>
+std::optional<typename Writer<T>::Layout>
+Writer<T>::DirectProfilesThenLastLexicon(int profiles_remaining,
+                                         int min_main_width,
+                                         int64_t values_covered,
+                                         int64_t budget) const {
+  // Singles up to width w are direct; the remaining repeated values and the
+  // wider singles go to the last lexicon. Relative profiles 0 to last - 1
+  // are direct, the last holds the last lexicon, whose four widths follow
+  // the other profiles' lexicon widths.
+  const ValueInfo& vi = value_info_[values_covered];
   const int last = profiles_remaining - 1;
-  int work_main[kNumProfiles];
-  int work_lex[7];
-  int64_t work_main_bits = 0, work_lex_bits = 0, work_last_count = 0;
-  int direct_width = -1;  // chosen widest direct width, or -1
-
-  // A. Direct profiles for the rest: singles up to width w are direct, the
-  // remaining repeated values and the wider singles go to the last lexicon.
-  {
-    Histogram h = snapshots_[vi.values_remaining_rank];
-    int64_t count = remaining_repeated;
-    int64_t last_positions = positions_left - values_single_;
-    const SplitTable& table = tables_[profiles_remaining - 2];
-    for (int w = width_max_; w >= width_min_; --w) {
-      if (count >= (int64_t{1} << min_main_width)) {
-        const int m = count <= 1 ? 0 : BitWidth(count - 1);
-        const int64_t mb = m * last_positions;
-        if (mb >= best) break;
-        const int64_t c = table[w].cost + mb;
-        if (c < best) {
-          int widths[4];
-          const int64_t lb = LastLexSize(count, h, widths);
-          if (c + lb < best) {
-            best = c + lb;
-            direct_width = w;
-            work_main[last] = m;
-            std::copy(widths, widths + 4, &work_lex[last]);
-            work_main_bits = c;
-            work_lex_bits = lb;
-            work_last_count = count;
-          }
+  Histogram h = snapshots_[vi.values_remaining_rank];
+  int64_t count = values_repeated_ - values_covered;
+  int64_t last_positions = positions_ - vi.positions - values_single_;
+  const SplitTable& table = tables_[profiles_remaining - 2];
+  int64_t best = budget;
+  int direct_width = -1;  // the chosen widest direct width, or -1
+  Layout layout;
+  for (int w = width_max_; w >= width_min_; --w) {
+    if (count >= (int64_t{1} << min_main_width)) {
+      const int m = count <= 1 ? 0 : BitWidth(count - 1);
+      const int64_t mb = m * last_positions;
+      if (mb >= best) break;
+      const int64_t c = table[w].cost + mb;
+      if (c < best) {
+        int widths[4];
+        const int64_t lb = LastLexSize(count, h, widths);
+        if (c + lb < best) {
+          best = c + lb;
+          direct_width = w;
+          layout.main_widths[last] = m;
+          std::copy(widths, widths + 4, &layout.lex_widths[last]);
+          layout.main_bits = c;
+          layout.lex_bits = lb;
+          layout.last_count = count;
         }
       }
-      // Singles of width w no longer fit the narrower direct profiles.
-      h[w] += singles_[w];
-      count += singles_[w];
-      last_positions += singles_[w];
     }
+    // Singles of width w no longer fit the narrower direct profiles.
+    h[w] += singles_[w];
+    count += singles_[w];
+    last_positions += singles_[w];
   }
+  if (direct_width < 0) return std::nullopt;
+  // The widest direct profile gets the chosen width, each narrower one the
+  // split of the table entry of the profile above it.
+  layout.main_widths[last - 1] = direct_width;
+  for (int k = last - 2; k >= 0; --k) {
+    layout.main_widths[k] = tables_[k + 1][layout.main_widths[k + 1]].split;
+  }
+  for (int k = 0; k < last; ++k) layout.lex_widths[k] = -1;
+  return layout;
+}
 
-  // B. A lexicon of 2^m of the most frequent remaining values for this
-  // profile, the rest found recursively.
+template <typename T>
+std::optional<typename Writer<T>::Layout> Writer<T>::LexiconThenRecurse(
+    int profiles_remaining, int min_main_width, int64_t values_covered,
+    int64_t budget) {
+  // A lexicon of 2^m of the most frequent remaining values for this
+  // profile, the rest found recursively; each size tried must beat the best
+  // so far.
+  const ValueInfo& vi = value_info_[values_covered];
+  const int64_t remaining_repeated = values_repeated_ - values_covered;
+  const int64_t remaining_distinct = distinct_ - values_covered;
+  int64_t best = budget;
+  std::optional<Layout> result;
   for (int m = min_main_width; m < 62; ++m) {
     const int64_t size = int64_t{1} << m;
     if (size > remaining_repeated) break;
@@ -416,59 +469,44 @@ bool Writer<T>::FindBestLexicons(int profiles_remaining, int min_main_width,
     const ValueInfo& nvi = value_info_[values_covered + size];
     const int64_t mb = m * (nvi.positions - vi.positions);
     if (mb >= best) continue;
-    // The width of the largest value among ranks values_covered to
-    // values_covered + size - 1.
-    int lw;
-    if (nvi.value_max_prior != vi.value_max_prior) {
-      CHECK_GT(nvi.value_max_prior, vi.value_max_prior);
-      lw = nvi.width;
-    } else {
-      CHECK_NE(nvi.values_remaining_rank, -1);
-      const Histogram& before = snapshots_[vi.values_remaining_rank];
-      const Histogram& after = snapshots_[nvi.values_remaining_rank];
-      lw = nvi.width;
-      while (lw >= width_min_ && before[lw] == after[lw]) --lw;
-      CHECK_GE(lw, width_min_);
-    }
+    const int lw = LexiconWidth(vi, nvi);
     const int64_t lb = lw * size;
     if (best - mb - lb <= 0) continue;
-    int64_t sub_main, sub_lex, sub_last;
-    int local_main[kNumProfiles];
-    int local_lex[7];
-    if (FindBestLexicons(profiles_remaining - 1, m, values_covered + size,
-                         best - mb - lb, &sub_main, &sub_lex, &sub_last,
-                         local_main, local_lex)) {
-      const int64_t total = sub_main + mb + sub_lex + lb;
-      CHECK_LT(total, best);
-      best = total;
-      work_main[0] = m;
-      work_lex[0] = lw;
-      std::copy(local_main, local_main + profiles_remaining - 1, work_main + 1);
-      std::copy(local_lex, local_lex + profiles_remaining + 2, work_lex + 1);
-      direct_width = -1;
-      work_main_bits = sub_main + mb;
-      work_lex_bits = sub_lex + lb;
-      work_last_count = sub_last;
-    }
+    const std::optional<Layout> rest = FindBestLexicons(
+        profiles_remaining - 1, m, values_covered + size, best - mb - lb);
+    if (!rest) continue;
+    Layout layout;
+    layout.main_bits = rest->main_bits + mb;
+    layout.lex_bits = rest->lex_bits + lb;
+    layout.last_count = rest->last_count;
+    CHECK_LT(layout.bits(), best);
+    best = layout.bits();
+    layout.main_widths[0] = m;
+    layout.lex_widths[0] = lw;
+    std::copy(rest->main_widths, rest->main_widths + profiles_remaining - 1,
+              layout.main_widths + 1);
+    std::copy(rest->lex_widths, rest->lex_widths + profiles_remaining + 2,
+              layout.lex_widths + 1);
+    result = layout;
   }
+  return result;
+}
 
-  // C.
-  if (best >= budget) return false;
-  if (direct_width >= 0) {
-    // The widest direct profile gets the chosen width, each narrower one the
-    // split of the table entry of the profile above it.
-    work_main[last - 1] = direct_width;
-    for (int k = last - 2; k >= 0; --k) {
-      work_main[k] = tables_[k + 1][work_main[k + 1]].split;
-    }
-    for (int k = 0; k < last; ++k) work_lex[k] = -1;
+template <typename T>
+int Writer<T>::LexiconWidth(const ValueInfo& from, const ValueInfo& to) const {
+  // The width of the largest value among the ranks from `from` up to (not
+  // including) `to`.
+  if (to.value_max_prior != from.value_max_prior) {
+    CHECK_GT(to.value_max_prior, from.value_max_prior);
+    return to.width;
   }
-  std::copy(work_main, work_main + profiles_remaining, main_widths);
-  std::copy(work_lex, work_lex + profiles_remaining + 3, lex_widths);
-  *main_bits = work_main_bits;
-  *lex_bits = work_lex_bits;
-  *last_count = work_last_count;
-  return true;
+  CHECK_NE(to.values_remaining_rank, -1);
+  const Histogram& before = snapshots_[from.values_remaining_rank];
+  const Histogram& after = snapshots_[to.values_remaining_rank];
+  int lw = to.width;
+  while (lw >= width_min_ && before[lw] == after[lw]) --lw;
+  CHECK_GE(lw, width_min_);
+  return lw;
 }
 
 template <typename T>

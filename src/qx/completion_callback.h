@@ -73,7 +73,10 @@ class CompletionCallbackFactory {
   CompletionCallbackFactory& operator=(const CompletionCallbackFactory&) =
       delete;
 
-  // Callbacks made so far no longer call their methods.
+  // Callbacks made so far no longer call their methods. Called on the main
+  // thread only (as the destructor is): callbacks run there too, so no
+  // method is halfway through when this returns and the object may go. The
+  // lock only orders the pointer's write against a read on another thread.
   void CancelAll() {
     std::lock_guard<std::mutex> lock(back_->mutex);
     back_->object = nullptr;

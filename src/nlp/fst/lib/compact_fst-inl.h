@@ -18,6 +18,26 @@
 #include "nlp/fst/lib/sorted_matcher-inl.h"
 
 namespace nlp_fst {
+namespace internal {
+
+// Whether the compactor can expand the element: compactors whose elements
+// index tables of their own (ValidElement) check them; for the others every
+// element expands.
+template <class C, class E>
+auto CompactorAccepts(const C& compactor, const E& element, int)
+    -> decltype(compactor.ValidElement(element)) {
+  return compactor.ValidElement(element);
+}
+template <class C, class E>
+bool CompactorAccepts(const C&, const E&, long) {  // NOLINT(runtime/int)
+  return true;
+}
+template <class C, class E>
+bool CompactorAccepts(const C& compactor, const E& element) {
+  return CompactorAccepts(compactor, element, 0);
+}
+
+}  // namespace internal
 
 template <class A, class C, class U, class S>
 const std::string& CompactFstImpl<A, C, U, S>::TypeName() {
@@ -218,7 +238,13 @@ bool CompactFstImpl<A, C, U, S>::Validate(const FstReadOptions& opts) const {
     U end = 0;
     ElementRange(state, &begin, &end);
     for (U i = begin; i < end; ++i) {
-      const A arc = ComputeArc(state, i, kArcFlagsValue);
+      const Element element = data_->Compacts(i);
+      if (!internal::CompactorAccepts(*compactor_, element)) {
+        LOG(ERROR) << "CompactFstImpl::Read: Bad element " << i << " of state "
+                   << s << ": " << opts.source;
+        return false;
+      }
+      const A arc = compactor_->Expand(state, element, kArcFlagsValue);
       if (arc.ilabel == kNoLabel) {
         if (i != begin) {
           LOG(ERROR) << "CompactFstImpl::Read: Misplaced final weight in "

@@ -18,6 +18,8 @@
 //                                label is kNoLabel is the final weight
 //   Size()                       elements per state, or -1 when it varies
 //   Properties(), Compatible(fst), Type(), Read(strm), Write(strm)
+//   ValidElement(element)        optional: whether an element read from a
+//                                file expands safely (checked on reading)
 //
 // and the store S (default_compact_store.h, shrunk_array_fst_data.h)
 // supplies

@@ -27,27 +27,15 @@ namespace {
 
 using ::nlp_fst::compact_testing::ExpectSameFst;
 using ::nlp_fst::compact_testing::MakeFst;
+using ::nlp_fst::compact_testing::Raw;
 using ::nlp_fst::compact_testing::ReadFromString;
+using ::nlp_fst::compact_testing::ReadHeader;
 using ::nlp_fst::compact_testing::ScopedReadMode;
 using ::nlp_fst::compact_testing::WriteToString;
 using ::speech::tavo::TempFile;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-template <typename T>
-std::string Raw(T value) {
-  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-// The header at the start of bytes, and where the body begins.
-FstHeader ReadHeader(const std::string& bytes, size_t* body) {
-  std::istringstream strm(bytes);
-  FstHeader hdr;
-  EXPECT_TRUE(hdr.Read(strm, "test"));
-  *body = static_cast<size_t>(strm.tellg());
-  return hdr;
-}
 
 size_t RoundUp16(size_t pos) { return (pos + 15) / 16 * 16; }
 
@@ -468,6 +456,48 @@ TEST(CompactFstTest, DamagedDefaultStoreBodiesAreRefused) {
     EXPECT_EQ(ReadFromString<StdArc>(d.bytes), nullptr);
     EXPECT_THAT(GetCapturedStderr(), HasSubstr(d.message));
   }
+}
+
+// Shrunk-array files whose counts no byte of the file backs: a constant state
+// index (states without elements) or elements that are all the same one can
+// claim any number in a few bytes. Before the bound, the 145-byte file of the
+// first case made the reader walk two billion index entries (seconds under
+// AddressSanitizer) and a walk of the FST fill a cache of as many states.
+TEST(CompactFstTest, ShrunkArrayCountsWithoutBytesAreBounded) {
+  const StdCompactLowOrderShrunkArrayFst empty_states(
+      MakeFst<StdArc>(3, 0, {}));
+  const std::string bytes = WriteToString<StdArc>(empty_states, false);
+  std::unique_ptr<Fst<StdArc>> read = ReadFromString<StdArc>(bytes);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(CountStates(*read), 3);
+
+  size_t body = 0;
+  FstHeader hdr = ReadHeader(bytes, &body);
+  hdr.SetNumStates(2147483000);
+  std::ostringstream strm;
+  hdr.Write(strm, "test");
+  const std::string claimed = strm.str() + bytes.substr(body);
+  EXPECT_LT(claimed.size(), 256u);
+  CaptureStderr();
+  EXPECT_EQ(ReadFromString<StdArc>(claimed), nullptr);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("2147483000 states with a constant index: test"));
+
+  // One arc repeated beyond the bound: every element sequence is constant.
+  const uint32_t kRepeated =
+      StdCompactLowOrderShrunkArrayFst::Store::kMaxUnbackedCount + 1;
+  VectorFst<StdArc> loops;
+  loops.AddState();
+  loops.SetStart(0);
+  for (uint32_t i = 0; i < kRepeated; ++i) {
+    loops.AddArc(0, StdArc(1, 1, StdArc::Weight::One(), 0));
+  }
+  const StdCompactLowOrderShrunkArrayFst repeated(loops);
+  CaptureStderr();
+  EXPECT_EQ(ReadFromString<StdArc>(WriteToString<StdArc>(repeated, true)),
+            nullptr);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("65537 elements that are all the same: test"));
 }
 
 // A compact type's reader refuses a file of another compact type.

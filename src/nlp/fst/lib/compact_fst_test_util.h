@@ -4,6 +4,8 @@
 #ifndef NLP_FST_LIB_COMPACT_FST_TEST_UTIL_H_
 #define NLP_FST_LIB_COMPACT_FST_TEST_UTIL_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,7 +16,9 @@
 #include "nlp/fst/lib/expanded_fst.h"
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst.h"
+#include "nlp/fst/lib/fst_header.h"
 #include "nlp/fst/lib/fst_options.h"
+#include "nlp/fst/lib/shrunk_array_data.h"
 #include "nlp/fst/lib/vector_fst.h"
 
 namespace nlp_fst {
@@ -94,6 +98,31 @@ std::string WriteToString(const Fst<A>& fst, bool align) {
   std::ostringstream strm;
   EXPECT_TRUE(
       fst.Write(strm, FstWriteOptions("test", true, true, true, align)));
+  return strm.str();
+}
+
+// The bytes of a raw field as files hold it.
+template <typename T>
+std::string Raw(T value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+// The header at the start of bytes, and where the body begins.
+inline FstHeader ReadHeader(const std::string& bytes, size_t* body) {
+  std::istringstream strm(bytes);
+  FstHeader hdr;
+  EXPECT_TRUE(hdr.Read(strm, "test"));
+  *body = static_cast<size_t>(strm.tellg());
+  return hdr;
+}
+
+// The record that ShrunkArrayData writes for values, unaligned.
+template <typename T>
+std::string ShrunkRecord(const std::vector<T>& values) {
+  internal::ShrunkArrayData data;
+  data.Encode(values.data(), static_cast<uint32_t>(values.size()));
+  std::ostringstream strm;
+  data.Write(strm, FstWriteOptions("test", true, true, true, false));
   return strm.str();
 }
 

@@ -4,17 +4,27 @@
 #define NLP_FST_LIB_DEFAULT_COMPACT_STORE_INL_H_
 
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "logging/decoder_logger.h"
 #include "nlp/fst/lib/default_compact_store.h"
 #include "nlp/fst/lib/fst_error.h"
 
 namespace nlp_fst {
+
+// Stores an element into the store's array. Element types with padding
+// (LowOrderElement) overload it to assign field by field, so that the
+// padding of the value-initialised array stays zero in files.
+template <class E>
+void AssignCompactElement(E* dst, const E& src) {
+  *dst = src;
+}
 namespace internal {
 
 // Whether the header's counts and start state can describe a compact FST
@@ -76,6 +86,11 @@ DefaultCompactStore<E, U>::DefaultCompactStore(const Fst<A>& fst,
     }
   }
   compacts_ = new E[ncompacts_]();
+  // Value-initialisation need not clear padding; files hold these bytes.
+  if (std::is_trivially_copyable<E>::value) {
+    std::memset(static_cast<void*>(compacts_), 0,
+                static_cast<size_t>(ncompacts_) * sizeof(E));
+  }
   // The states in id order: the final-weight element first, then one
   // element per arc. A fixed-size compactor needs exactly `size` of them.
   U pos = 0;
@@ -89,8 +104,9 @@ DefaultCompactStore<E, U>::DefaultCompactStore(const Fst<A>& fst,
         fits = false;
         break;
       }
-      compacts_[pos++] =
-          compactor.Compact(s, A(kNoLabel, kNoLabel, final_weight, kNoStateId));
+      AssignCompactElement(&compacts_[pos++],
+                           compactor.Compact(s, A(kNoLabel, kNoLabel,
+                                                  final_weight, kNoStateId)));
     }
     for (ArcIterator<Fst<A>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
       if (pos == ncompacts_ ||
@@ -98,7 +114,8 @@ DefaultCompactStore<E, U>::DefaultCompactStore(const Fst<A>& fst,
         fits = false;
         break;
       }
-      compacts_[pos++] = compactor.Compact(s, aiter.Value());
+      AssignCompactElement(&compacts_[pos++],
+                           compactor.Compact(s, aiter.Value()));
     }
     if (size != -1 && pos - begin != static_cast<U>(size)) fits = false;
   }

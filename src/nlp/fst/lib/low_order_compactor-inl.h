@@ -11,6 +11,21 @@
 #include "nlp/fst/lib/low_order_compactor.h"
 
 namespace nlp_fst {
+namespace internal {
+
+// Warns, naming the arc from s to nextstate, when binary16 cannot hold the
+// weight w: it is stored cut toward zero, or as infinity.
+inline void WarnIfWeightCut(float w, int64_t s, int64_t nextstate) {
+  const float magnitude = std::fabs(w);
+  if (w != 0.0F && !std::isnan(w) && !std::isinf(w) &&
+      (magnitude < speech::Binary16::kMinimumPositiveDenormalValue ||
+       magnitude > speech::Binary16::kMaximumFiniteValue)) {
+    LOG(WARNING) << "Problematic weight " << static_cast<double>(w)
+                 << " on arc from state " << s << " to state " << nextstate;
+  }
+}
+
+}  // namespace internal
 
 template <class A, class CompactILabel, class CompactOLabel,
           class CompactWeight, class CompactStateId>
@@ -32,15 +47,7 @@ bool LowOrderCompactor<A, CompactILabel, CompactOLabel, CompactWeight,
                    << arc.nextstate;
         return false;
       }
-      const float w = arc.weight.Value();
-      const float magnitude = std::fabs(w);
-      if (w != 0.0F && !std::isnan(w) && !std::isinf(w) &&
-          (magnitude < speech::Binary16::kMinimumPositiveDenormalValue ||
-           magnitude > speech::Binary16::kMaximumFiniteValue)) {
-        LOG(WARNING) << "Problematic weight " << static_cast<double>(w)
-                     << " on arc from state " << s << " to state "
-                     << arc.nextstate;
-      }
+      internal::WarnIfWeightCut(arc.weight.Value(), s, arc.nextstate);
       if (!internal::Unsigned<CompactStateId>::IsInRange(arc.nextstate)) {
         LOG(ERROR) << "Incompatible target state id " << arc.nextstate
                    << " on arc from state " << s << " to state "

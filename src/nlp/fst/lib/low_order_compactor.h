@@ -67,6 +67,17 @@ struct LowOrderElement {
   CompactStateId nextstate;
 };
 
+// Assigns field by field: the padding bytes of *dst are left as they are
+// (zero in a store's array), whatever those of src hold.
+template <class IL, class OL, class W, class S>
+void AssignCompactElement(LowOrderElement<IL, OL, W, S>* dst,
+                          const LowOrderElement<IL, OL, W, S>& src) {
+  dst->weight = src.weight;
+  dst->ilabel = src.ilabel;
+  dst->olabel = src.olabel;
+  dst->nextstate = src.nextstate;
+}
+
 template <class A, class CompactILabel, class CompactOLabel,
           class CompactWeight, class CompactStateId>
 class LowOrderCompactor {

@@ -31,6 +31,8 @@
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/fst_options.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
+#include "nlp/fst/lib/register.h"
+#include "nlp/fst/lib/sample_fsts_for_test.h"
 #include "nlp/fst/lib/standard_compact_fst.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -61,6 +63,9 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace nlp_fst {
 namespace {
+
+using ::nlp_fst::testing::Branching;
+using ::nlp_fst::testing::Linear;
 
 // The case being read and the library's lines about it, printed if the
 // process dies in the middle of it.
@@ -275,38 +280,6 @@ std::string FileOf(const Fst<A>& fst, bool align) {
   return strm.str();
 }
 
-// A branching FST with a self-loop, an epsilon and two final states.
-template <class A>
-VectorFst<A> Branching(bool weighted, bool acceptor) {
-  using W = typename A::Weight;
-  VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  auto w = [weighted](float v) { return weighted ? W(v) : W::One(); };
-  fst.AddArc(0, A(1, acceptor ? 1 : 2, w(0.5F), 1));
-  fst.AddArc(0, A(3, 3, w(1.25F), 2));
-  fst.AddArc(1, A(0, acceptor ? 0 : 4, w(2.0F), 3));
-  fst.AddArc(2, A(5, 5, w(0.75F), 2));
-  fst.AddArc(2, A(6, acceptor ? 6 : 7, w(3.0F), 3));
-  fst.SetFinal(3, w(0.25F));
-  fst.SetFinal(1, W::One());
-  return fst;
-}
-
-// A linear acceptor: one arc per state, final weight only at the end.
-template <class A>
-VectorFst<A> Linear(bool weighted) {
-  using W = typename A::Weight;
-  VectorFst<A> fst;
-  for (int s = 0; s < 4; ++s) fst.AddState();
-  fst.SetStart(0);
-  for (int s = 0; s < 3; ++s) {
-    fst.AddArc(s, A(s + 1, s + 1, weighted ? W(0.5F * s) : W::One(), s + 1));
-  }
-  fst.SetFinal(3, W::One());
-  return fst;
-}
-
 // The valid files of every FST type with a reader, written aligned and not.
 std::vector<Mutant> ValidStdFiles() {
   std::vector<Mutant> files;
@@ -346,6 +319,18 @@ std::vector<Mutant> ValidStdFiles() {
     files.push_back(
         {"low order shrunk array" + suffix,
          FileOf(StdCompactLowOrderShrunkArrayFst(branching), align)});
+    // Label-densifying types, converted through the registry (which builds
+    // the label tables from the FST's labels): both stores, narrow and wide
+    // label fields.
+    for (const char* type :
+         {"compact_low_order_label_densifying_2124_shrunk_array",
+          "compact_low_order_label_densifying_4424_shrunk_array",
+          "compact_low_order_label_densifying_1224"}) {
+      std::unique_ptr<Fst<StdArc>> densified(
+          FstRegister<StdArc>::Singleton()->GetEntry(type).converter(
+              branching));
+      files.push_back({type + suffix, FileOf(*densified, align)});
+    }
     // Edits over a const FST: a changed final weight and two edited states.
     StdEditFst edit{ConstFst<StdArc>(branching)};
     edit.SetFinal(1, 2.0F);
@@ -384,6 +369,59 @@ TEST(ReadRobustnessTest, DamagedStdFstFiles) {
   }
   for (const Mutant& mutant : Garbage())
     ReadFst<StdArc>(mutant, true, &scratch);
+}
+
+// Where the format makes a file unloadable the read must fail, not merely
+// survive: every file cut short of its end and every file whose magic
+// number is wrong, in read mode and (for aligned files) in map mode.
+TEST(ReadRobustnessTest, CutFilesAndWrongMagicNumbersFail) {
+  ScratchFile scratch;
+  auto read = [&scratch](const Mutant& mutant, FstReadOptions::ReadMode mode) {
+    ScopedCase scope(mutant.name);
+    if (mode == FstReadOptions::kRead) {
+      std::istringstream strm(mutant.bytes);
+      FstReadOptions opts("memory");
+      opts.mode = mode;
+      return std::unique_ptr<Fst<StdArc>>(Fst<StdArc>::Read(strm, opts));
+    }
+    const std::string& path = scratch.Set(mutant.bytes);
+    std::ifstream strm(path, std::ios::binary);
+    FstReadOptions opts(path);
+    opts.mode = mode;
+    return std::unique_ptr<Fst<StdArc>>(Fst<StdArc>::Read(strm, opts));
+  };
+  for (const Mutant& file : ValidStdFiles()) {
+    std::vector<Mutant> unloadable;
+    std::string wrong_magic = file.bytes;
+    wrong_magic[0] = static_cast<char>(wrong_magic[0] ^ 0x01);
+    unloadable.push_back({file.name + " wrong magic", wrong_magic});
+    for (size_t length = 0; length < file.bytes.size(); ++length) {
+      unloadable.push_back({file.name + " cut to " + std::to_string(length),
+                            file.bytes.substr(0, length)});
+    }
+    const bool map = file.name.find(" aligned") != std::string::npos;
+    for (const Mutant& mutant : unloadable) {
+      EXPECT_EQ(read(mutant, FstReadOptions::kRead), nullptr) << mutant.name;
+      if (map) {
+        EXPECT_EQ(read(mutant, FstReadOptions::kMap), nullptr)
+            << mutant.name << " (map)";
+      }
+    }
+  }
+  // A binary symbol table cut short fails too (its magic number is not
+  // compared, so a wrong one is no damage of the format).
+  SymbolTable table("table name");
+  table.AddSymbol("<eps>", 0);
+  table.AddSymbol("one", 1);
+  std::ostringstream out;
+  ASSERT_TRUE(table.Write(out));
+  const std::string bytes = out.str();
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    ScopedCase scope("symbols cut to " + std::to_string(length));
+    std::istringstream strm(bytes.substr(0, length));
+    std::unique_ptr<SymbolTable> read(SymbolTable::Read(strm, "memory"));
+    EXPECT_EQ(read, nullptr) << "cut to " << length;
+  }
 }
 
 TEST(ReadRobustnessTest, DamagedFilesOfOtherArcTypes) {
@@ -460,8 +498,13 @@ TEST(ReadRobustnessTest, DamagedFilesThroughLoadFst) {
   using MemoryResource =
       speech::tavo::MemoryFileResourceImpl<speech::tavo::SimpleFileResource>;
   const VectorFst<StdArc> branching = Branching<StdArc>(true, false);
+  std::unique_ptr<Fst<StdArc>> densified(
+      FstRegister<StdArc>::Singleton()
+          ->GetEntry("compact_low_order_label_densifying_2224_shrunk_array")
+          .converter(branching));
   const std::vector<Mutant> files = {
       {"load const aligned", FileOf(ConstFst<StdArc>(branching), true)},
+      {"load label densifying shrunk array", FileOf(*densified, true)},
       {"load low order shrunk array",
        FileOf(StdCompactLowOrderShrunkArrayFst(branching), true)},
       {"load vector", FileOf(branching, false)},

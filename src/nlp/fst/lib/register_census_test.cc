@@ -50,6 +50,26 @@ struct Row {
 // Every registered (name, arc) pair. Issues that register further types add
 // their rows here.
 const Row kCensus[] = {
+    {"compact_low_order_label_densifying_1124_shrunk_array", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_1224_shrunk_array", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_2124_shrunk_array", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_2224_shrunk_array", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_4424_shrunk_array", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_1124", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_1224", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_2124", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_2224", ArcKind::kStd,
+     Fixture::kTransducer},
+    {"compact_low_order_label_densifying_4424", ArcKind::kStd,
+     Fixture::kTransducer},
     {"vector", ArcKind::kStd, Fixture::kTransducer},
     {"const", ArcKind::kStd, Fixture::kTransducer},
     {"edit", ArcKind::kStd, Fixture::kTransducer},
@@ -88,7 +108,9 @@ template <class A>
 std::set<std::string> CensusNames(ArcKind arc) {
   std::set<std::string> names;
   for (const Row& row : kCensus) {
-    if (row.arc == arc) EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    if (row.arc == arc) {
+      EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
   }
   return names;
 }

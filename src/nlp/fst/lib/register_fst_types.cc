@@ -13,6 +13,7 @@
 #include "nlp/fst/lib/const_fst.h"
 #include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/fst_header.h"
+#include "nlp/fst/lib/label_densifying_fst_register.h"
 #include "nlp/fst/lib/register.h"
 #include "nlp/fst/lib/vector_fst.h"
 
@@ -30,6 +31,7 @@ void RegisterCommonFstTypes(FstRegister<A>* reg) {
 }  // namespace
 
 void RegisterFstTypes(FstRegister<StdArc>* reg) {
+  RegisterLabelDensifyingFstTypes(reg);
   RegisterCommonFstTypes(reg);
   RegisterCompactFstTypes(reg);
 }

@@ -113,5 +113,9 @@ bool ShrunkArrayData::CanDecode(uint32_t count) const {
   return ShrunkArray::Validate(words_, num_words_, header_, count);
 }
 
+bool ShrunkArrayData::IsConstant() const {
+  return ShrunkArray::IsConstant(header_);
+}
+
 }  // namespace internal
 }  // namespace nlp_fst

@@ -49,6 +49,9 @@ class ShrunkArrayData {
   // Whether count values can be decoded from the words without reading
   // outside them (the codec logs what is wrong).
   bool CanDecode(uint32_t count) const;
+  // Whether every value of the sequence is the same (fields of no width), so
+  // that its count is not bounded by the words.
+  bool IsConstant() const;
 
   const uint64_t* header() const { return header_; }
   const uint64_t* words() const { return words_; }

@@ -114,6 +114,12 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
     LOG(ERROR) << "Read: Failed to read states";
     return nullptr;
   }
+  if (states.IsConstant() && data->nstates_ > kMaxUnbackedCount) {
+    LOG(ERROR) << "Read: " << data->nstates_
+               << " states with a constant index: " << opts.source;
+    LOG(ERROR) << "Read: Failed to read states";
+    return nullptr;
+  }
   data->readers_[kStates].reset(ShrunkArray::NewReader());
   ShrunkArray::Reader* index = data->readers_[kStates].get();
   index->Bind(states.words(), states.header());
@@ -135,6 +141,7 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
   data->ncompacts_ = previous;
   static const char* const kNames[kNumColumns] = {
       "states", "ilabels", "olabels", "weights", "next states"};
+  bool identical = true;
   for (int c = kILabels; c < kNumColumns; ++c) {
     internal::ShrunkArrayData& column = data->columns_[c];
     if (!column.Read(strm, opts, hdr) ||
@@ -142,6 +149,12 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
       LOG(ERROR) << "Read: Failed to read " << kNames[c];
       return nullptr;
     }
+    identical = identical && column.IsConstant();
+  }
+  if (identical && data->ncompacts_ > kMaxUnbackedCount) {
+    LOG(ERROR) << "Read: " << data->ncompacts_
+               << " elements that are all the same: " << opts.source;
+    return nullptr;
   }
   data->BindReaders();
   return data.release();

@@ -73,6 +73,17 @@ class ShrunkArrayFstData {
   // A new store read after the FST header with the counts of hdr, or null
   // after an ERROR line. Every sequence and the state index are checked
   // before anything is decoded.
+  //
+  // A constant sequence (fields of no width) holds any number of values in
+  // no bytes, so a count it alone carries is not bounded by the file: a
+  // constant state index (no state has elements) may stand for at most
+  // kMaxUnbackedCount states, and elements that are all the same one for at
+  // most kMaxUnbackedCount elements. Larger counts are refused as damage:
+  // only degenerate FSTs (states without arcs or final weights, or one arc
+  // repeated) are written that way, and a tiny file must not make the
+  // reader, or the cache of whoever walks the FST, work through billions of
+  // states or arcs.
+  static constexpr uint32_t kMaxUnbackedCount = 1 << 16;
   template <class C>
   static ShrunkArrayFstData* Read(std::istream& strm,
                                   const FstReadOptions& opts,

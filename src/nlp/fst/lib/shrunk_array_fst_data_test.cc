@@ -21,6 +21,7 @@ namespace {
 
 using ::nlp_fst::compact_testing::ExpectSameFst;
 using ::nlp_fst::compact_testing::MakeFst;
+using ::nlp_fst::compact_testing::ShrunkRecord;
 using ::nlp_fst::compact_testing::WriteToString;
 using ::testing::HasSubstr;
 using ::testing::internal::CaptureStderr;
@@ -43,16 +44,6 @@ const std::vector<uint8_t> kOLabels = {255, 2, 4, 6, 255};
 const std::vector<uint16_t> kWeights = {0x0000, 0x3800, 0x3C00, 0x4000, 0xC100};
 const std::vector<uint32_t> kNextStates = {0xFFFFFFFF, 1, 3, 0, 0xFFFFFFFF};
 
-// The record of values as ShrunkArrayData writes it, unaligned.
-template <typename T>
-std::string Record(const std::vector<T>& values) {
-  internal::ShrunkArrayData data;
-  data.Encode(values.data(), static_cast<uint32_t>(values.size()));
-  std::ostringstream strm;
-  data.Write(strm, FstWriteOptions("test", true, true, true, false));
-  return strm.str();
-}
-
 // The header of a file and where its body starts.
 std::string Header(const std::string& bytes, size_t* body) {
   std::istringstream strm(bytes);
@@ -72,9 +63,10 @@ TEST(ShrunkArrayFstDataTest, UnalignedBodyIsFiveRecordsInARow) {
   const std::string bytes = WriteToString<StdArc>(compact, false);
   size_t body = 0;
   Header(bytes, &body);
-  EXPECT_EQ(bytes.substr(body), Record(kStates) + Record(kILabels) +
-                                    Record(kOLabels) + Record(kWeights) +
-                                    Record(kNextStates));
+  EXPECT_EQ(bytes.substr(body), ShrunkRecord(kStates) + ShrunkRecord(kILabels) +
+                                    ShrunkRecord(kOLabels) +
+                                    ShrunkRecord(kWeights) +
+                                    ShrunkRecord(kNextStates));
 }
 
 TEST(ShrunkArrayFstDataTest, AlignedRecordsStartOnMultiplesOf16) {
@@ -82,9 +74,9 @@ TEST(ShrunkArrayFstDataTest, AlignedRecordsStartOnMultiplesOf16) {
   const std::string bytes = WriteToString<StdArc>(compact, true);
   size_t pos = 0;
   Header(bytes, &pos);
-  const std::string records[] = {Record(kStates), Record(kILabels),
-                                 Record(kOLabels), Record(kWeights),
-                                 Record(kNextStates)};
+  const std::string records[] = {ShrunkRecord(kStates), ShrunkRecord(kILabels),
+                                 ShrunkRecord(kOLabels), ShrunkRecord(kWeights),
+                                 ShrunkRecord(kNextStates)};
   for (const std::string& record : records) {
     // Padding, the size, 8 zero bytes, the header words, the words.
     const size_t size_at = (pos + 15) / 16 * 16;
@@ -107,10 +99,10 @@ TEST(ShrunkArrayFstDataTest, EmptyFstWritesAndReadsBack) {
   size_t body = 0;
   Header(bytes, &body);
   const std::vector<uint8_t> none;
-  EXPECT_EQ(bytes.substr(body), Record(std::vector<uint32_t>{0}) +
-                                    Record(none) + Record(none) +
-                                    Record(std::vector<uint16_t>{}) +
-                                    Record(std::vector<uint32_t>{}));
+  EXPECT_EQ(bytes.substr(body), ShrunkRecord(std::vector<uint32_t>{0}) +
+                                    ShrunkRecord(none) + ShrunkRecord(none) +
+                                    ShrunkRecord(std::vector<uint16_t>{}) +
+                                    ShrunkRecord(std::vector<uint32_t>{}));
   std::unique_ptr<Fst1124> read = Read(bytes);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->NumStates(), 0);
@@ -146,14 +138,15 @@ TEST(ShrunkArrayFstDataTest, DamagedBodiesAreRefused) {
   const std::string bytes = WriteToString<StdArc>(compact, false);
   size_t body = 0;
   const std::string header = Header(bytes, &body);
-  const std::string good_tail = Record(kILabels) + Record(kOLabels) +
-                                Record(kWeights) + Record(kNextStates);
+  const std::string good_tail =
+      ShrunkRecord(kILabels) + ShrunkRecord(kOLabels) + ShrunkRecord(kWeights) +
+      ShrunkRecord(kNextStates);
   // The well-formed hand-made body reads.
-  ASSERT_NE(Read(header + Record(kStates) + good_tail), nullptr);
+  ASSERT_NE(Read(header + ShrunkRecord(kStates) + good_tail), nullptr);
   std::vector<uint32_t> far_next = kNextStates;
   far_next[2] = 4;
   std::string cut_words = bytes.substr(0, bytes.size() - 3);
-  const std::string last = Record(kNextStates);
+  const std::string last = ShrunkRecord(kNextStates);
   std::string no_size = bytes.substr(0, bytes.size() - last.size() + 4);
   struct Damage {
     const char* name;
@@ -162,22 +155,24 @@ TEST(ShrunkArrayFstDataTest, DamagedBodiesAreRefused) {
   };
   const Damage damages[] = {
       {"index decreasing",
-       header + Record(std::vector<uint32_t>{0, 3, 2, 5, 5}) + good_tail,
+       header + ShrunkRecord(std::vector<uint32_t>{0, 3, 2, 5, 5}) + good_tail,
        {"Read: Bad state index: test", "Read: Failed to read states"}},
       {"index not starting at 0",
-       header + Record(std::vector<uint32_t>{1, 3, 4, 5, 5}) + good_tail,
+       header + ShrunkRecord(std::vector<uint32_t>{1, 3, 4, 5, 5}) + good_tail,
        {"Read: Bad state index: test"}},
       // A single 0 is encoded without words, and such an array reads 0
       // everywhere: no elements, which the arc count contradicts.
       {"index shorter than the states",
-       header + Record(std::vector<uint32_t>{0}) + good_tail,
+       header + ShrunkRecord(std::vector<uint32_t>{0}) + good_tail,
        {"CompactFstImpl::Read: Bad number of arcs: test"}},
       {"index past the elements",
-       header + Record(std::vector<uint32_t>{0, 3, 4, 5, 900}) + good_tail,
+       header + ShrunkRecord(std::vector<uint32_t>{0, 3, 4, 5, 900}) +
+           good_tail,
        {"Read: Failed to read ilabels"}},
       {"destination past the states",
-       header + Record(kStates) + Record(kILabels) + Record(kOLabels) +
-           Record(kWeights) + Record(far_next),
+       header + ShrunkRecord(kStates) + ShrunkRecord(kILabels) +
+           ShrunkRecord(kOLabels) + ShrunkRecord(kWeights) +
+           ShrunkRecord(far_next),
        {"CompactFstImpl::Read: Bad destination 4 of an arc of state 0"}},
       {"cut inside the size of the last record",
        no_size,

@@ -10,6 +10,10 @@ LinguisticItem::LinguisticItem(LinguisticStream* stream) : stream_(stream) {}
 
 LinguisticItem::~LinguisticItem() { NullLinks(); }
 
+void LinguisticItem::set(const std::string& name, std::string value) {
+  set_val(name, new Val(value));
+}
+
 void LinguisticItem::NullLinks() {
   next_ = nullptr;
   prev_ = nullptr;

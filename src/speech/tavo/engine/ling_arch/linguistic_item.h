@@ -14,6 +14,8 @@
 #ifndef SPEECH_TAVO_ENGINE_LING_ARCH_LINGUISTIC_ITEM_H_
 #define SPEECH_TAVO_ENGINE_LING_ARCH_LINGUISTIC_ITEM_H_
 
+#include <string>
+
 #include "speech/tavo/engine/common/core/tree_map.h"
 
 namespace speech {
@@ -55,6 +57,10 @@ class LinguisticItem : public TreeMap {
   // nothing can reach them afterwards. The item itself is not deleted: the
   // caller deletes it.
   void Remove();
+
+  // Stores `value` as a string feature under `name`, replacing an earlier
+  // value.
+  void set(const std::string& name, std::string value);
 
  private:
   friend class LinguisticStream;

@@ -7,7 +7,8 @@
 // A load may succeed or fail; what it must not do is end the process or set
 // off a sanitizer. Whatever a successful load hands out is then used the way
 // callers use it, so that a load which accepts damage it cannot carry shows
-// up too.
+// up too. Where the format itself makes a damaged copy unloadable (a record
+// cut short, a count past the end, a wrong header), the load must fail.
 
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/shrunk_array_storage.h"
+#include "speech/tavo/engine/common/core/shrunk_array_storage_reads_for_test.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/temp_file_for_test.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
@@ -150,6 +152,27 @@ std::vector<std::string> Mutations(const std::string& base, bool text,
   return out;
 }
 
+// Damage that no loader of a binary record may accept: every strict prefix
+// of `record`, and the 32-bit count at each of `count_offsets` (of units of
+// `unit` bytes) raised past what the whole record holds.
+std::vector<std::string> Unloadable(const std::string& record,
+                                    const std::vector<size_t>& count_offsets,
+                                    uint32_t unit) {
+  std::vector<std::string> out;
+  for (size_t length = 0; length < record.size(); ++length) {
+    out.push_back(record.substr(0, length));
+  }
+  for (size_t offset : count_offsets) {
+    const uint32_t past = static_cast<uint32_t>(record.size() / unit + 1);
+    for (uint32_t word : {past, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      std::string mutated = record;
+      memcpy(&mutated[offset], &word, 4);
+      out.push_back(mutated);
+    }
+  }
+  return out;
+}
+
 // Runs `load` on `bytes` through a caller's block of exactly those bytes
 // (so that a read one past the end is an AddressSanitizer report) and, for
 // every `file_stride`-th input, through a stdio file and a mapped file.
@@ -183,6 +206,16 @@ class Harness {
       ASSERT_NE(mapped, nullptr);
       load(mapped.get());
     }
+  }
+
+  // Runs `load` as Run does (through files for every eighth input) and
+  // expects it to fail on every input.
+  void RunMustFail(const std::vector<std::string>& inputs,
+                   const std::function<bool(FileResource*)>& load) {
+    Run(inputs, 8, [&](FileResource* resource) {
+      EXPECT_FALSE(load(resource))
+          << (resource->is_memory_mapped() ? "memory or mapped" : "stdio");
+    });
   }
 
  private:
@@ -314,6 +347,20 @@ TEST_F(LoadRobustnessTest, BitVector) {
       copy.resize(copy.size() + 1, false);
     }
   });
+  // The record: word count, bit count, the words. A bit count beyond the
+  // words is unloadable too.
+  std::vector<std::string> unloadable = Unloadable(record, {0}, 4);
+  std::string too_many_bits = record;
+  const uint32_t bits = 0xFFFFFFFFu;
+  memcpy(&too_many_bits[4], &bits, 4);
+  unloadable.push_back(too_many_bits);
+  harness_.RunMustFail(unloadable, [](FileResource* resource) {
+    BitVector loaded;
+    if (loaded.Load(resource)) return true;
+    if (!resource->is_memory_mapped()) return false;
+    resource->rewind();
+    return BitVector().LoadMemoryMapped(resource);
+  });
 }
 
 TEST_F(LoadRobustnessTest, ShrunkArrayStorage) {
@@ -335,22 +382,15 @@ TEST_F(LoadRobustnessTest, ShrunkArrayStorage) {
     const std::string record =
         Saved([&](FileResource* out) { return storage.Save(out); });
     const uint32_t count = values->size();
-    harness_.Run(
-        Mutations(record, false, ++seed), 5, [count](FileResource* resource) {
-          ShrunkArrayStorage loaded;
-          if (!loaded.Load(resource)) return;
-          // The owner checks its value count before reading.
-          if (!ShrunkArray::Validate(loaded.values(), loaded.size(),
-                                     loaded.decode_key(), count)) {
-            return;
-          }
-          std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
-          reader->Bind(loaded.values(), loaded.decode_key());
-          for (uint32_t i = 0; i < count; ++i) {
-            reader->Get(i);
-            reader->SharedGet(count - 1 - i);
-          }
-        });
+    harness_.Run(Mutations(record, false, ++seed), 5,
+                 [count](FileResource* resource) {
+                   LoadAndReadEveryValue(resource, count);
+                 });
+    // The record: the decode key (16 bytes), the word count, the words.
+    harness_.RunMustFail(Unloadable(record, {16}, 8),
+                         [](FileResource* resource) {
+                           return ShrunkArrayStorage().Load(resource);
+                         });
   }
 }
 
@@ -374,6 +414,18 @@ TEST_F(LoadRobustnessTest, MarisaDictionary) {
     MarisaDictionary loaded;
     if (loaded.Load(resource)) loaded.num_keys();
   });
+  // The record: the trie's byte count, the trie (which starts with the trie
+  // library's own header), padding to four bytes. A damaged header is
+  // unloadable too.
+  std::vector<std::string> unloadable = Unloadable(record, {0}, 1);
+  for (size_t position : {4, 8}) {
+    std::string bad_header = record;
+    bad_header[position] = static_cast<char>(~bad_header[position]);
+    unloadable.push_back(bad_header);
+  }
+  harness_.RunMustFail(unloadable, [](FileResource* resource) {
+    return MarisaDictionary().Load(resource);
+  });
 }
 
 template <typename T>
@@ -390,6 +442,10 @@ void KeyValueTrieCase(Harness* harness, uint64_t seed) {
     // As for the dictionary, a damaged trie that maps is not searched.
     MarisaKeyValueTrie<T> loaded;
     if (loaded.Load(resource)) loaded.num_keys();
+  });
+  // The dictionary's record, then the values' shrunk-array record.
+  harness->RunMustFail(Unloadable(record, {0}, 1), [](FileResource* resource) {
+    return MarisaKeyValueTrie<T>().Load(resource);
   });
 }
 

@@ -39,6 +39,10 @@ class Logger {
   static Logger& Instance();
 
   // Replaces the callback; from now on messages go to it, not to stdout.
+  // Not synchronised: the callback is read unlocked by every thread that
+  // logs, so it is set before other threads log (the engine wrapper sets it
+  // on the main thread before the worker thread starts) and not changed
+  // while they may.
   void SetCallback(LoggerCallback callback);
 
   // Logs at `level`; while quiet, levels below Info are dropped.

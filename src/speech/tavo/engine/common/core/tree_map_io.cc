@@ -33,6 +33,62 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // levels in a damaged file would otherwise overflow the stack.
 constexpr size_t kMaxKeyLevels = 64;
 
+// The "$" references of one file may build at most this many values per byte
+// of the file, plus kReferenceSlack: each reference copies its target whole,
+// so a few lines copying a map into itself would otherwise double it line by
+// line, and a kilobyte could build gigabytes. A reference line is a few
+// bytes, so the bound lets every reference copy a dozen values; a value of
+// a nested map costs several allocations, so more would let a file of a few
+// kilobytes take a large part of a second.
+constexpr uint64_t kReferenceValuesPerByte = 2;
+constexpr uint64_t kReferenceSlack = 1024;
+
+// What a copy of a value costs, in values (one for the value, one per list
+// element and per 16 bytes of text, nested maps whole), added to `*values`;
+// returns how deep the value nests maps. Weighing stops once `*values`
+// passes `limit`, so even a huge value costs no more to weigh than the
+// limit.
+size_t Weigh(const Val& value, uint64_t limit, uint64_t* values) {
+  ++*values;
+  switch (value.type) {
+    case Val::STRING:
+      if (value.sval != nullptr) *values += value.sval->size() / 16;
+      break;
+    case Val::VAL_LIST:
+      if (value.Vvval == nullptr) break;
+      for (const Val& element : *value.Vvval) {
+        if (*values > limit) break;
+        Weigh(element, limit, values);
+      }
+      break;
+    case Val::STRING_LIST:
+      if (value.svval == nullptr) break;
+      for (const std::string& element : *value.svval) {
+        *values += 1 + element.size() / 16;
+      }
+      break;
+    case Val::FLOAT_LIST:
+      if (value.fvval != nullptr) *values += value.fvval->size();
+      break;
+    case Val::INT_LIST:
+      if (value.ivval != nullptr) *values += value.ivval->size();
+      break;
+    case Val::FEATS: {
+      if (value.tmval == nullptr || value.tmval->table() == nullptr) break;
+      size_t levels = 0;
+      for (const auto& entry : *value.tmval->table()) {
+        if (*values > limit) break;
+        if (entry.second == nullptr) continue;
+        levels = std::max(levels, Weigh(*entry.second, limit, values));
+      }
+      return levels + 1;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
 // The scanners below track whether a position lies inside double quotes: a
 // '"' toggles the state unless an odd number of backslashes stands directly
 // before it (as string_utils::IsUnescapedQuote decides, in one pass).
@@ -300,9 +356,11 @@ bool TreeMap::Load(FileResource* resource) {
     return false;
   }
   References references;
+  uint64_t bytes = 0;
   while (!resource->eof()) {
     const int64_t before = resource->Tell();
     const std::string line = file_utils::getline(resource);
+    bytes += line.size() + 1;
     if (line.empty() && !resource->eof() && before >= 0 &&
         resource->Tell() == before) {
       // Nothing was read, yet the end is not reached: a failing stream.
@@ -315,6 +373,8 @@ bool TreeMap::Load(FileResource* resource) {
       return false;
     }
   }
+  const uint64_t limit = kReferenceValuesPerByte * bytes + kReferenceSlack;
+  uint64_t budget = limit;
   for (const auto& reference : references) {
     const std::string& key = reference.first;
     const std::string& target = reference.second;
@@ -323,7 +383,26 @@ bool TreeMap::Load(FileResource* resource) {
                  target.c_str());
       return false;
     }
-    Val* copy = new Val(*dot_val(target));
+    const Val& source = *dot_val(target);
+    uint64_t values = 0;
+    const size_t levels = Weigh(source, budget, &values);
+    if (values > budget) {
+      TAVO_ERROR(
+          "The references of %s build more than %llu values; the last "
+          "copies \"%.64s\" into \"%.64s\"",
+          resource->filename().c_str(), static_cast<unsigned long long>(limit),
+          target.c_str(), key.c_str());
+      return false;
+    }
+    const size_t key_levels =
+        static_cast<size_t>(std::count(key.begin(), key.end(), '.')) + 1;
+    if (key_levels + levels > kMaxKeyLevels) {
+      TAVO_ERROR("Copying \"%.64s\" into \"%.64s\" nests more than %zu levels",
+                 target.c_str(), key.c_str(), kMaxKeyLevels);
+      return false;
+    }
+    budget -= values;
+    Val* copy = new Val(source);
     if (!IOParsePath(key, copy)) {
       delete copy;
       TAVO_ERROR("Failed to parse path \"%s\"", key.c_str());

@@ -15,7 +15,9 @@ namespace speech {
 namespace tavo {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using MemoryResource = MemoryFileResourceImpl<SimpleFileResource>;
 
@@ -258,6 +260,50 @@ TEST(TreeMapLoadTest, ReferencesResolveAtTheEnd) {
     EXPECT_EQ(LoadText(c.text, &map), c.ok) << c.name;
     EXPECT_EQ(map.ToString(), c.map) << c.name;
     EXPECT_EQ(log.Summary(), c.log) << c.name;
+  }
+}
+
+// References copy their target whole, so lines copying a map into itself
+// double it line by line: before the bound, a kilobyte of them took seconds
+// and hundreds of megabytes to load. Copies may build a fixed multiple of the
+// file's size and may not nest maps deeper than a key may.
+TEST(TreeMapLoadTest, ReferencesCannotBuildBeyondTheFileSize) {
+  std::string doubling = "text_norm.x \"abc\" ;\n";
+  for (int i = 0; i < 30; ++i) {
+    doubling += "text_norm.a" + std::to_string(i) + " $text_norm ;\n";
+  }
+  ASSERT_LT(doubling.size(), 1024u);
+  // A longer file may build more, yet weighing a copy stops at the bound
+  // however deep the map nests (once it took seconds for 4 KB).
+  const std::string padded =
+      doubling + "# " + std::string(4000 - doubling.size(), 'p') + "\n";
+  for (const std::string& text : {doubling, padded}) {
+    TreeMap map;
+    LogCapture log;
+    EXPECT_FALSE(LoadText(text, &map));
+    EXPECT_THAT(log.Summary(),
+                ElementsAre(AllOf(HasSubstr("build more than"),
+                                  HasSubstr("copies \"text_norm\" into"))));
+  }
+  {
+    // The same copies a few times over load.
+    std::string few = "text_norm.x \"abc\" ;\n";
+    for (int i = 0; i < 8; ++i) {
+      few += "text_norm.a" + std::to_string(i) + " $text_norm ;\n";
+    }
+    TreeMap map;
+    EXPECT_TRUE(LoadText(few, &map));
+    EXPECT_TRUE(map.dot_contains("text_norm.a7.a6.a5.a4.a3.a2.a1.a0.x"));
+  }
+  {
+    std::string deep = "m";
+    for (int i = 1; i < 63; ++i) deep += ".m";
+    TreeMap map;
+    LogCapture log;
+    EXPECT_FALSE(LoadText("n.a.b 1 ;\n" + deep + " $n ;\n", &map));
+    EXPECT_THAT(log.Summary(),
+                ElementsAre(HasSubstr("nests more than 64 levels")));
+    EXPECT_TRUE(LoadText("n.a 1 ;\n" + deep + " $n ;\n", &map));
   }
 }
 

@@ -1,0 +1,26 @@
+// The automatic queue over the tropical arc (epsilon closures included) and
+// over the reversed tropical arc (reverse shortest distance).
+
+#include "nlp/fst/lib/auto_queue.h"
+
+#include "nlp/fst/lib/auto_queue-inl.h"
+#include "nlp/fst/lib/dfs_visit-inl.h"
+#include "nlp/fst/lib/top_order_visitor-inl.h"
+
+namespace nlp_fst {
+
+template class TopOrderVisitor<StdReverseArc>;
+template void DfsVisit(const Fst<StdReverseArc>&,
+                       TopOrderVisitor<StdReverseArc>*,
+                       AnyArcFilter<StdReverseArc>, bool);
+
+NLP_FST_AUTO_QUEUE_INSTANCES(, StdArc, AnyArcFilter<StdArc>)
+NLP_FST_AUTO_QUEUE_INSTANCES(, StdArc, EpsilonArcFilter<StdArc>)
+NLP_FST_AUTO_QUEUE_INSTANCES(, StdReverseArc, AnyArcFilter<StdReverseArc>)
+
+AutoQueue::~AutoQueue() {
+  queue_.reset();
+  for (QueueBase* queue : queues_) delete queue;
+}
+
+}  // namespace nlp_fst

@@ -1,0 +1,1 @@
+// The host layer: included from below by wrong_include.h.
