@@ -125,33 +125,28 @@ const Trees& SharedTrees() {
   return *trees;
 }
 
-void BM_FindPdfIdRegular(benchmark::State& state) {
-  const Trees& trees = SharedTrees();
+// FindPdfId of every state in turn over the labels, regular or compact.
+template <typename Pdf, typename Registry>
+void FindPdfIds(benchmark::State& state, const Registry& registry) {
   const std::vector<std::string> labels = Labels();
-  const RegularDecisionTreeSet& set = *trees.regular.at(MCP);
+  const auto& set = *registry.at(MCP);
   size_t i = 0;
   for (auto _ : state) {
-    unsigned int pdf = 0;
-    set.FindPdfId(trees.regular, labels[i % labels.size()],
+    Pdf pdf = 0;
+    set.FindPdfId(registry, labels[i % labels.size()],
                   static_cast<unsigned short>(i % 5), pdf);
     benchmark::DoNotOptimize(pdf);
     ++i;
   }
 }
+
+void BM_FindPdfIdRegular(benchmark::State& state) {
+  FindPdfIds<unsigned int>(state, SharedTrees().regular);
+}
 BENCHMARK(BM_FindPdfIdRegular);
 
 void BM_FindPdfIdCompact(benchmark::State& state) {
-  const Trees& trees = SharedTrees();
-  const std::vector<std::string> labels = Labels();
-  const CompactDecisionTreeSet& set = *trees.compact.at(MCP);
-  size_t i = 0;
-  for (auto _ : state) {
-    unsigned short pdf = 0;
-    set.FindPdfId(trees.compact, labels[i % labels.size()],
-                  static_cast<unsigned short>(i % 5), pdf);
-    benchmark::DoNotOptimize(pdf);
-    ++i;
-  }
+  FindPdfIds<unsigned short>(state, SharedTrees().compact);
 }
 BENCHMARK(BM_FindPdfIdCompact);
 

@@ -10,6 +10,7 @@
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
+#include "speech/tavo/engine/hmm/testing/tree_agreement_for_test.h"
 #include "strings/stringprintf.h"
 
 namespace speech {
@@ -231,26 +232,6 @@ void MakeRandomVoice(unsigned int seed, RandomVoice* voice) {
       for (const char* right : phones) {
         voice->labels.push_back(
             StringPrintf("^%s-%s+%s=/a:1:", left, centre, right));
-      }
-    }
-  }
-}
-
-void ExpectSameAnswers(const RegularDecisionTreeRegistry& regular,
-                       const CompactDecisionTreeRegistry& compact,
-                       const std::vector<std::string>& labels) {
-  ASSERT_EQ(compact.size(), regular.size());
-  for (const auto& entry : regular) {
-    const CompactDecisionTreeSet* set = compact.Find(entry.first);
-    ASSERT_NE(set, nullptr);
-    for (unsigned short state = 0; state < entry.second->trees_.size();
-         ++state) {
-      for (const std::string& label : labels) {
-        unsigned int expected = 0;
-        unsigned short pdf = 0;
-        ASSERT_TRUE(entry.second->FindPdfId(regular, label, state, expected));
-        ASSERT_TRUE(set->FindPdfId(compact, label, state, pdf));
-        ASSERT_EQ(pdf, expected) << label << " state " << state;
       }
     }
   }

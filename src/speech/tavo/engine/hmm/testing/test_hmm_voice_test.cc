@@ -14,6 +14,7 @@
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
+#include "speech/tavo/engine/hmm/testing/tree_agreement_for_test.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
 #include "speech/tavo/engine/testing/utterance_builder.h"
@@ -124,22 +125,7 @@ TEST(TestHmmVoiceTest, CompactTreesAgreeOnEveryLabelAndState) {
   ASSERT_TRUE(LoadVoice(VoiceBytes({}), &voice));
   CompactDecisionTreeRegistry compact;
   ASSERT_TRUE(compact.Compile(voice.trees));
-  const std::vector<std::string> labels = AllLabels();
-  for (const auto& entry : voice.trees) {
-    const CompactDecisionTreeSet* set = compact.Find(entry.first);
-    ASSERT_NE(set, nullptr);
-    for (unsigned short state = 0; state < entry.second->trees_.size();
-         ++state) {
-      for (const std::string& label : labels) {
-        unsigned int expected = 0;
-        unsigned short pdf = 0;
-        ASSERT_TRUE(
-            entry.second->FindPdfId(voice.trees, label, state, expected));
-        ASSERT_TRUE(set->FindPdfId(compact, label, state, pdf));
-        ASSERT_EQ(pdf, expected) << label;
-      }
-    }
-  }
+  ExpectSameAnswers(voice.trees, compact, AllLabels());
 }
 
 TEST(TestHmmVoiceTest, LabelsOfAnUtterancePickThePhonesModels) {
