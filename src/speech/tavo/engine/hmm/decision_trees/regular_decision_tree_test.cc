@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,34 @@ TEST(RegularDecisionTreeTest, BadBodiesFailWithALogLine) {
       LoadBody(c.text, kind, &ok);
       EXPECT_FALSE(ok) << c.name;
       EXPECT_THAT(LogTexts(log, Error), ElementsAre(c.message)) << c.name;
+    }
+  }
+}
+
+TEST(RegularDecisionTreeTest, MutatedAndCutTextNeverCrashes) {
+  std::mt19937 random(17);
+  const std::string body = kBody;
+  const char replacements[] = "{}[]\"',-_0 9\n";
+  for (int trial = 0; trial < 600; ++trial) {
+    std::string text = body;
+    if (trial % 3 == 0) {
+      text.resize(random() % body.size());
+    } else {
+      for (int i = 0; i < 1 + trial % 3; ++i) {
+        text[random() % text.size()] =
+            replacements[random() % (sizeof(replacements) - 1)];
+      }
+    }
+    LogCapture log;
+    bool ok = false;
+    auto set = LoadBody(text, kAllResourceKinds[trial % 3], &ok);
+    if (!ok) {
+      EXPECT_FALSE(LogTexts(log, Error).empty()) << text;
+      continue;
+    }
+    for (unsigned short state = 0; state < set->trees_.size(); ++state) {
+      unsigned int pdf = 0;
+      set->FindPdfId(RegularDecisionTreeRegistry(), "^a-m+o=", state, pdf);
     }
   }
 }
