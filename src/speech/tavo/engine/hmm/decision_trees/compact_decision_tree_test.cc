@@ -5,6 +5,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
+#include "speech/tavo/engine/hmm/decision_trees/compact_decision_tree_checker.h"
 #include "speech/tavo/engine/hmm/decision_trees/compact_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_io.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
@@ -135,6 +136,32 @@ TEST(CompactDecisionTreeTest, RefusesWhatTheBlockCannotHold) {
       EXPECT_EQ(compact.compiler_data(), nullptr);
     }
   }
+}
+
+TEST(CompactDecisionTreeTest, ValidateRefusesAnotherTree) {
+  RegularDecisionTreeRegistry regular;
+  AddStream(MCP,
+            "QS A { \"*a*\" }\nQS B { \"*b*\" }\n"
+            "{*}[2] {\n 0 A \"m_1\" \"m_2\"\n}\n"
+            "{*}[3] {\n 0 B \"m_1\" \"m_2\"\n}\n"
+            "{*}[4] \"m_1\"\n",
+            &regular);
+  CompactDecisionTreeRegistry compact;
+  ASSERT_TRUE(compact.Compile(regular));
+  const auto& trees = regular.at(MCP)->trees_;
+  const auto& compiled = compact.at(MCP)->trees_;
+  const CompactQuestionCompilerData& data = *compact.compiler_data();
+  EXPECT_TRUE(
+      CompactDecisionTreeChecker::Validate(*trees[0], compiled[0], data));
+  LogCapture log;
+  EXPECT_FALSE(
+      CompactDecisionTreeChecker::Validate(*trees[1], compiled[0], data));
+  EXPECT_FALSE(
+      CompactDecisionTreeChecker::Validate(*trees[2], compiled[0], data));
+  EXPECT_THAT(LogTexts(log, Error),
+              ElementsAre("Structural mismatch!",
+                          "[hmm decision tree] Validation failed!",
+                          "Number of nodes mismatch (1 <==> 3)"));
 }
 
 TEST(CompactDecisionTreeTest, QuestionLimits) {

@@ -110,6 +110,29 @@ TEST(RegularDecisionTreeTest, FindsPdfsByPositionAndTraces) {
   EXPECT_FALSE(set->FindPdfId(registry, "^a-a+a=", 2, pdf));
 }
 
+TEST(RegularDecisionTreeTest,
+     NodeWithoutQuestionGoesToItsNoSideAsQuestionMark) {
+  RegularDecisionTreeSet set;
+  auto* tree = new RegularDecisionTree;
+  auto* root = new RegularTreeNode;
+  auto* yes = new RegularTreeNode;
+  yes->pdf_id_ = 1;
+  auto* no = new RegularTreeNode;
+  no->pdf_id_ = 2;
+  root->left_ = yes;
+  root->right_ = no;
+  tree->root_ = root;
+  set.trees_.push_back(tree);
+  unsigned int pdf = 0;
+  std::vector<std::string> questions;
+  std::vector<bool> answers;
+  ASSERT_TRUE(set.FindPdfIdAndTrace(RegularDecisionTreeRegistry(), "^a-b+c=", 0,
+                                    &pdf, &questions, &answers));
+  EXPECT_EQ(pdf, 2u);
+  EXPECT_THAT(questions, ElementsAre("?"));
+  EXPECT_THAT(answers, ElementsAre(false));
+}
+
 TEST(RegularDecisionTreeTest, WritesBothWaysAndReadsBackAlike) {
   bool ok = false;
   auto set = LoadBody(kBody, ResourceKind::kStdio, &ok);
