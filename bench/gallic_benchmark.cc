@@ -3,6 +3,11 @@
 //
 // Gallic: building and deep-copying 10^5 arcs whose strings hold 1, 4 or 16
 // labels (every label after the first costs a list node per copy).
+// Pushing: the reverse shortest distance of a 10^4-state tropical transducer
+// (the reference) against Push of its Gallic form, which runs the same
+// distance over string-carrying weights and then reweights every arc.
+// Encoding: encode plus decode of its 10^5 arcs (labels and weights), tropical
+// against Gallic.
 // Heap: 10^6 states inserted with random distances, a third of them lowered
 // (Update by key; the priority queue pushes a new entry and skips stale ones
 // on pop), then popped empty.
@@ -21,8 +26,13 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "nlp/fst/lib/arc_map.h"
+#include "nlp/fst/lib/encode.h"
 #include "nlp/fst/lib/gallic_fst.h"
+#include "nlp/fst/lib/gallic_mappers.h"
 #include "nlp/fst/lib/heap.h"
+#include "nlp/fst/lib/push.h"
+#include "nlp/fst/lib/shortest_distance.h"
 #include "nlp/fst/lib/state_weight_compare.h"
 #include "nlp/fst/lib/vector_fst.h"
 
@@ -109,6 +119,82 @@ BENCHMARK_TEMPLATE(BM_DeepCopy, LeftGallicArc)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
+
+// The shape of Build over StdArc made a transducer: output labels from 0 to
+// 6, so that some arcs have output epsilons.
+VectorFst<StdArc> Transducer() {
+  VectorFst<StdArc> fst;
+  Build(&fst, 1);
+  for (int s = 0; s < kStates; ++s) {
+    for (MutableArcIterator<VectorFst<StdArc>> aiter(&fst, s); !aiter.Done();
+         aiter.Next()) {
+      StdArc arc = aiter.Value();
+      arc.olabel = arc.ilabel % 7;
+      aiter.SetValue(arc);
+    }
+  }
+  return fst;
+}
+
+template <class A>
+VectorFst<A> TransducerAs();
+template <>
+VectorFst<StdArc> TransducerAs<StdArc>() {
+  return Transducer();
+}
+template <>
+VectorFst<LeftGallicArc> TransducerAs<LeftGallicArc>() {
+  ToGallicMapper<StdArc, kLeftString> mapper;
+  VectorFst<LeftGallicArc> gallic;
+  ArcMap(Transducer(), &gallic, &mapper);
+  return gallic;
+}
+
+void BM_ReverseDistanceTropical(benchmark::State& state) {
+  const VectorFst<StdArc> fst = Transducer();
+  for (auto _ : state) {
+    std::vector<TropicalWeight> distance;
+    ShortestDistance(fst, &distance, /*reverse=*/true);
+    benchmark::DoNotOptimize(distance.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kStates * kArcsPerState);
+}
+BENCHMARK(BM_ReverseDistanceTropical)->Unit(benchmark::kMillisecond);
+
+void BM_PushGallic(benchmark::State& state) {
+  const VectorFst<LeftGallicArc> gallic = TransducerAs<LeftGallicArc>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VectorFst<LeftGallicArc> fst(gallic);
+    fst.SetStart(fst.Start());  // Takes the copy's own arcs now.
+    state.ResumeTiming();
+    Push(&fst, kReweightToInitialState, kDelta, false);
+    if (fst.Properties(kError, false)) state.SkipWithError("push failed");
+    benchmark::DoNotOptimize(fst.NumStates());
+  }
+  state.SetItemsProcessed(state.iterations() * kStates * kArcsPerState);
+}
+BENCHMARK(BM_PushGallic)->Unit(benchmark::kMillisecond);
+
+template <class A>
+void BM_EncodeDecode(benchmark::State& state) {
+  const VectorFst<A> source = TransducerAs<A>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VectorFst<A> fst(source);
+    fst.SetStart(fst.Start());
+    state.ResumeTiming();
+    EncodeMapper<A> encoder(fst, kEncodeFlagLabels | kEncodeFlagWeights);
+    ArcMap(&fst, &encoder);
+    EncodeMapper<A> decoder(encoder, kDecode);
+    ArcMap(&fst, &decoder);
+    benchmark::DoNotOptimize(fst.NumStates());
+  }
+  state.SetItemsProcessed(state.iterations() * kStates * kArcsPerState);
+}
+BENCHMARK_TEMPLATE(BM_EncodeDecode, StdArc)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EncodeDecode, LeftGallicArc)
     ->Unit(benchmark::kMillisecond);
 
 constexpr int kHeapStates = 1000000;

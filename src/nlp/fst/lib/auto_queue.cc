@@ -1,5 +1,6 @@
 // The automatic queue over the tropical arc (epsilon closures included) and
-// over the reversed tropical arc (reverse shortest distance).
+// over the reversed tropical and left Gallic arcs (reverse shortest
+// distance, weight pushing).
 
 #include "nlp/fst/lib/auto_queue.h"
 
@@ -13,10 +14,16 @@ template class TopOrderVisitor<StdReverseArc>;
 template void DfsVisit(const Fst<StdReverseArc>&,
                        TopOrderVisitor<StdReverseArc>*,
                        AnyArcFilter<StdReverseArc>, bool);
+template class TopOrderVisitor<ReverseLeftGallicArc>;
+template void DfsVisit(const Fst<ReverseLeftGallicArc>&,
+                       TopOrderVisitor<ReverseLeftGallicArc>*,
+                       AnyArcFilter<ReverseLeftGallicArc>, bool);
 
 NLP_FST_AUTO_QUEUE_INSTANCES(, StdArc, AnyArcFilter<StdArc>)
 NLP_FST_AUTO_QUEUE_INSTANCES(, StdArc, EpsilonArcFilter<StdArc>)
 NLP_FST_AUTO_QUEUE_INSTANCES(, StdReverseArc, AnyArcFilter<StdReverseArc>)
+NLP_FST_AUTO_QUEUE_INSTANCES(, ReverseLeftGallicArc,
+                             AnyArcFilter<ReverseLeftGallicArc>)
 
 AutoQueue::~AutoQueue() {
   queue_.reset();

@@ -30,6 +30,7 @@
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/gallic_fst.h"
 #include "nlp/fst/lib/queue.h"
+#include "nlp/fst/lib/top_order_visitor.h"
 #include "nlp/fst/lib/weight.h"
 
 namespace nlp_fst {
@@ -89,6 +90,12 @@ class AutoQueue : public QueueBase {
 NLP_FST_AUTO_QUEUE_INSTANCES(extern, StdArc, AnyArcFilter<StdArc>)
 NLP_FST_AUTO_QUEUE_INSTANCES(extern, StdArc, EpsilonArcFilter<StdArc>)
 NLP_FST_AUTO_QUEUE_INSTANCES(extern, StdReverseArc, AnyArcFilter<StdReverseArc>)
+NLP_FST_AUTO_QUEUE_INSTANCES(extern, ReverseLeftGallicArc,
+                             AnyArcFilter<ReverseLeftGallicArc>)
+extern template class TopOrderVisitor<ReverseLeftGallicArc>;
+extern template void DfsVisit(const Fst<ReverseLeftGallicArc>&,
+                              TopOrderVisitor<ReverseLeftGallicArc>*,
+                              AnyArcFilter<ReverseLeftGallicArc>, bool);
 
 }  // namespace nlp_fst
 

@@ -84,5 +84,45 @@ TEST(GallicCacheTest, SetExpandedState) {
   EXPECT_TRUE(plain.ExpandedState(2));
 }
 
+// Expanding states whose arcs and final weights hold strings of several
+// labels, then collecting them, a thousand times over: every label list is
+// released (LeakSanitizer checks at exit) and the store does not grow.
+TEST(GallicCacheTest, ExpandAndCollectCyclesKeepMemoryFlat) {
+  CacheImpl<LeftGallicArc> impl(CacheOptions(true, 1 << 14));
+  auto* store = impl.GetCacheStore();
+  size_t slots_after_first = 0;
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    for (int s = 0; s < 8; ++s) {
+      for (int a = 0; a < 4; ++a) {
+        impl.PushArc(s, LeftGallicArc(a + 1, a + 1,
+                                      G({cycle, s, a, 7, 8, 9}, 0.5F), s + 1));
+      }
+      impl.SetArcs(s);
+      impl.SetFinal(s, G({s, cycle, 1, 2}, 1));
+    }
+    EXPECT_LE(store->CacheSize(), store->CacheLimit());
+    store->Clear();
+    if (cycle == 0)
+      slots_after_first = store->FirstStore().VectorStore().NumSlots();
+  }
+  EXPECT_LE(store->FirstStore().VectorStore().NumSlots(), slots_after_first);
+}
+
+// A copy of a cache starts with no states and the source's collection
+// settings.
+TEST(GallicCacheTest, CopyStartsEmpty) {
+  CacheImpl<RestrictGallicArc> impl(CacheOptions(true, 4096));
+  impl.PushArc(0, RestrictGallicArc(1, 1, RestrictGallicWeight::One(), 1));
+  impl.SetArcs(0);
+  impl.SetFinal(1, RestrictGallicWeight::One());
+  const CacheImpl<RestrictGallicArc> copy(impl);
+  EXPECT_FALSE(copy.HasArcs(0));
+  EXPECT_FALSE(copy.HasFinal(1));
+  EXPECT_EQ(copy.NumKnownStates(), 0);
+  EXPECT_TRUE(copy.GetCacheGc());
+  EXPECT_EQ(copy.GetCacheLimit(), 4096u);
+  EXPECT_TRUE(impl.HasArcs(0));
+}
+
 }  // namespace
 }  // namespace nlp_fst

@@ -1,4 +1,4 @@
-// The reversal of tropical FSTs.
+// The reversal of tropical and left Gallic FSTs.
 
 #include "nlp/fst/lib/reverse.h"
 
@@ -7,5 +7,7 @@
 namespace nlp_fst {
 
 template void Reverse(const Fst<StdArc>&, MutableFst<StdReverseArc>*);
+template void Reverse(const Fst<LeftGallicArc>&,
+                      MutableFst<ReverseLeftGallicArc>*);
 
 }  // namespace nlp_fst

@@ -24,6 +24,8 @@ void Reverse(const Fst<Arc>& ifst, MutableFst<RevArc>* ofst);
 
 // Instantiated once, in reverse.cc.
 extern template void Reverse(const Fst<StdArc>&, MutableFst<StdReverseArc>*);
+extern template void Reverse(const Fst<LeftGallicArc>&,
+                             MutableFst<ReverseLeftGallicArc>*);
 
 }  // namespace nlp_fst
 

@@ -4,8 +4,10 @@
 #define NLP_FST_LIB_SHORTEST_DISTANCE_INL_H_
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "nlp/fst/lib/fst_error.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/reverse.h"
 #include "nlp/fst/lib/reverse_arc.h"
@@ -14,6 +16,14 @@
 
 namespace nlp_fst {
 namespace internal {
+
+// Whether W says it is a path semiring (Plus picks one of its arguments):
+// only then may a run stop at the first final state it dequeues.
+template <class W, class = void>
+struct HasPathProperty : std::false_type {};
+template <class W>
+struct HasPathProperty<W, std::void_t<decltype(W::Properties())>>
+    : std::integral_constant<bool, (W::Properties() & kPath) != 0> {};
 
 // The working data of shortest-distance runs. With retain, the distances of
 // one run are kept for the next (epsilon removal runs once per state): every
@@ -86,6 +96,15 @@ void ShortestDistanceState<Arc, Queue, ArcFilter>::ShortestDistance(
     if (fst_.Properties(kError, false)) error_ = true;
     return;
   }
+  if constexpr (!HasPathProperty<Weight>::value) {
+    if (opts_.first_path) {
+      FSTERROR() << "ShortestDistance: first_path option disallowed when "
+                 << "Weight does not have the path property: "
+                 << Weight::Type();
+      error_ = true;
+      return;
+    }
+  }
   Queue* queue = opts_.state_queue;
   queue->Clear();
   if (!retain_) {
@@ -157,18 +176,13 @@ void ShortestDistance(
   if (state.Error()) distance->assign(1, Arc::Weight::NoWeight());
 }
 
+namespace internal {
+
 template <class Arc>
-void ShortestDistance(const Fst<Arc>& fst,
-                      std::vector<typename Arc::Weight>* distance, bool reverse,
-                      float delta) {
+void ReverseShortestDistance(const Fst<Arc>& fst,
+                             std::vector<typename Arc::Weight>* distance,
+                             float delta) {
   using Weight = typename Arc::Weight;
-  if (!reverse) {
-    AutoQueue queue(fst, distance, AnyArcFilter<Arc>());
-    const ShortestDistanceOptions<Arc, AutoQueue, AnyArcFilter<Arc>> opts(
-        &queue, AnyArcFilter<Arc>(), kNoStateId, delta);
-    ShortestDistance(fst, distance, opts);
-    return;
-  }
   using RevArc = ReverseArc<Arc>;
   using RevWeight = typename RevArc::Weight;
   VectorFst<RevArc> rfst;
@@ -188,6 +202,22 @@ void ShortestDistance(const Fst<Arc>& fst,
   for (size_t s = 1; s < rdistance.size(); ++s) {
     distance->push_back(rdistance[s].Reverse());
   }
+}
+
+}  // namespace internal
+
+template <class Arc>
+void ShortestDistance(const Fst<Arc>& fst,
+                      std::vector<typename Arc::Weight>* distance, bool reverse,
+                      float delta) {
+  if (!reverse) {
+    AutoQueue queue(fst, distance, AnyArcFilter<Arc>());
+    const ShortestDistanceOptions<Arc, AutoQueue, AnyArcFilter<Arc>> opts(
+        &queue, AnyArcFilter<Arc>(), kNoStateId, delta);
+    ShortestDistance(fst, distance, opts);
+    return;
+  }
+  internal::ReverseShortestDistance(fst, distance, delta);
 }
 
 }  // namespace nlp_fst

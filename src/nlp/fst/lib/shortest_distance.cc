@@ -1,5 +1,6 @@
 // Shortest distance over the tropical arc and, for reverse mode, over its
-// reverse.
+// reverse; the distances to the final states of left Gallic FSTs, over
+// their reverse, for weight pushing.
 
 #include "nlp/fst/lib/shortest_distance.h"
 
@@ -16,5 +17,12 @@ template void ShortestDistance(
                                   AnyArcFilter<StdReverseArc>>&);
 template void ShortestDistance(const Fst<StdArc>&, std::vector<TropicalWeight>*,
                                bool, float);
+template void ShortestDistance(
+    const Fst<ReverseLeftGallicArc>&, std::vector<RightGallicWeight>*,
+    const ShortestDistanceOptions<ReverseLeftGallicArc, AutoQueue,
+                                  AnyArcFilter<ReverseLeftGallicArc>>&);
+template void internal::ReverseShortestDistance(const Fst<LeftGallicArc>&,
+                                                std::vector<LeftGallicWeight>*,
+                                                float);
 
 }  // namespace nlp_fst

@@ -60,6 +60,18 @@ void ShortestDistance(const Fst<Arc>& fst,
                       std::vector<typename Arc::Weight>* distance, bool reverse,
                       float delta = kDelta);
 
+namespace internal {
+
+// The reverse mode of the function above: a shortest distance over the
+// reversed FST, read back onto fst's states. Weight pushing calls it for the
+// left Gallic arc, whose forward sum does not exist.
+template <class Arc>
+void ReverseShortestDistance(const Fst<Arc>& fst,
+                             std::vector<typename Arc::Weight>* distance,
+                             float delta);
+
+}  // namespace internal
+
 // Instantiated once, in shortest_distance.cc.
 extern template void ShortestDistance(
     const Fst<StdArc>&, std::vector<TropicalWeight>*,
@@ -71,6 +83,12 @@ extern template void ShortestDistance(
 extern template void ShortestDistance(const Fst<StdArc>&,
                                       std::vector<TropicalWeight>*, bool,
                                       float);
+extern template void ShortestDistance(
+    const Fst<ReverseLeftGallicArc>&, std::vector<RightGallicWeight>*,
+    const ShortestDistanceOptions<ReverseLeftGallicArc, AutoQueue,
+                                  AnyArcFilter<ReverseLeftGallicArc>>&);
+extern template void internal::ReverseShortestDistance(
+    const Fst<LeftGallicArc>&, std::vector<LeftGallicWeight>*, float);
 
 }  // namespace nlp_fst
 

@@ -11,7 +11,13 @@
 
 namespace speech {
 namespace tavo {
+
+class LinguisticUtterance;
+class TreeMap;
+
 namespace hmm {
+
+class HmmVoice;
 
 struct SynthParams {
   int32_t sample_rate = 16000;  // Hz
@@ -53,7 +59,22 @@ struct SynthParams {
   int32_t num_pf_iter = 2;
   int32_t num_rls_delay_frame = 2;
   bool cmllr_accurate_cov_diag = false;
+
+  // Reads the voice's header values and the options of `params` (the "hmms"
+  // block and the top-level keys read with it; none of them without
+  // "hmms"). False, after an error line per option, when an option holds a
+  // value of the wrong kind; that option keeps its earlier value.
+  bool ReadFrom(const HmmVoice& voice, const TreeMap& params);
+  // Applies the utterance's own overrides ("output_gain",
+  // "dynamic_range_compression_type" and the "hmms" factors), then checks
+  // every option against its range; false after one error line at the first
+  // option out of range or of the wrong kind.
+  bool UpdateAndCheck(const LinguisticUtterance& utterance);
 };
+
+// The excitation an "excitation_type" text selects (exact comparison;
+// anything else is plain pulses).
+ExcitationType ExcitationTypeFromString(const std::string& text);
 
 }  // namespace hmm
 }  // namespace tavo
