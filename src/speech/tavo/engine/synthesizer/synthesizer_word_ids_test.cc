@@ -178,6 +178,22 @@ TEST_F(WordIdsTest, HmmLabelsAreAskedForByTheseVoices) {
   }
 }
 
+TEST_F(WordIdsTest, HmmLabelsLandOnTheSpecificationItems) {
+  ASSERT_TRUE(testing_util::LoadPhoneDefs(&params_));
+  SetParam(
+      "unit_type \"phone\" ; specification.segment.this { } ;"
+      "synthesis_method \"embedded_hmm\" ; hts_features.name \"nm\" ;");
+  Request("a", {"p a1"});
+  ASSERT_TRUE(probe_.WordIdsToUnits(output_.get()));
+  std::vector<std::string> labels;
+  for (const LinguisticItem* item : Items(utt().specification())) {
+    labels.push_back(item->contains("hmm_label")
+                         ? *item->features()["hmm_label"]->sval
+                         : std::string("-"));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"^sil-p+a=", "^p-a+sil="}));
+}
+
 std::string VoiceModText(const LinguisticItem& item) {
   const TreeMap* vm = feature_values::FindMap(item, "voicemod");
   return vm == nullptr ? "-" : vm->ToString();

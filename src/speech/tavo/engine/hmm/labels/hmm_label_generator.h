@@ -1,4 +1,14 @@
 // Full-context HMM labels on the specification items of an utterance.
+//
+// A label is the phone context, "^L-C+R=" (triphone) or "<LL^L-C+R=RR>"
+// (quinphone, with "hmm_quinphone_context"), followed by one field
+// "/<code>:<value>:" per linguistic feature of the item's "mf" map, in the
+// byte order of the map's keys. A key "level+relation+feature" (with
+// diphone units "half+level+relation+feature") gets the code of "feature"
+// from the voice's "hts_features", prefixed by the relation ("p1", "n1",
+// "p2", "n2") and the level letter ("s", "w", "p", "u"), and followed by
+// "0" for the "left" half; a key without "+" is the item's own feature.
+// Values are escaped so that the question wildcards cannot appear in them.
 
 #ifndef SPEECH_TAVO_ENGINE_HMM_LABELS_HMM_LABEL_GENERATOR_H_
 #define SPEECH_TAVO_ENGINE_HMM_LABELS_HMM_LABEL_GENERATOR_H_
@@ -11,9 +21,11 @@ namespace tavo {
 
 class HmmLabelGenerator {
  public:
-  // Stores an "hmm_label" on every specification item. The label generator
-  // is not built yet: logs an error and returns false, so that voices which
-  // need labels fail their requests rather than speak without them.
+  // Stores an "hmm_label" string on every specification item (none for an
+  // empty stream). False after an error line when "hts_features" or
+  // "unit_type" is missing (nothing labelled), or when an item lacks its
+  // name or features or uses a feature without a code (the items before it
+  // keep their labels).
   static bool AddFeaturesToUtterance(const TreeMap& params,
                                      LinguisticUtterance* utterance);
 };
