@@ -1,10 +1,19 @@
 #include "speech/tavo/engine/common/core/typed_params.h"
 
+#include <algorithm>
+
 #include "speech/tavo/engine/common/core/logger.h"
 
 namespace speech {
 namespace tavo {
 namespace typed_params {
+
+std::vector<std::string> SortedKeys(const TreeMap& map) {
+  std::vector<std::string> keys;
+  for (const auto& entry : *map.table()) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
 
 const char* TypeName(int32_t type) {
   switch (type) {

@@ -36,6 +36,10 @@ const TreeMap* Map(const TreeMap& map, const std::string& path);
 bool Int(const TreeMap& map, const std::string& path, int64_t* value);
 bool Bool(const TreeMap& map, const std::string& path, bool* value);
 
+// The top-level keys of `map` in byte order, for walks whose order must not
+// depend on the hash table.
+std::vector<std::string> SortedKeys(const TreeMap& map);
+
 // The name of a kind for messages ("string", "list of strings", ...).
 const char* TypeName(int32_t type);
 

@@ -30,14 +30,6 @@ bool FillSet(const TreeMap& map, const std::string& path,
   return true;
 }
 
-// The keys of `map` in byte order, for a deterministic walk.
-std::vector<std::string> SortedKeys(const TreeMap& map) {
-  std::vector<std::string> keys;
-  for (const auto& entry : *map.table()) keys.push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
 }  // namespace
 
 bool Phonotactics::Init(const TreeMap* params) {
@@ -160,7 +152,7 @@ bool Phonotactics::VerifyClusterDefinitions(const std::string& kind) const {
     }
     const TreeMap* definitions = typed_params::Map(*table, size);
     if (definitions == nullptr) return false;
-    for (const std::string& name : SortedKeys(*definitions)) {
+    for (const std::string& name : typed_params::SortedKeys(*definitions)) {
       const std::vector<std::string>* list =
           typed_params::StringList(*definitions, name);
       if (list == nullptr) return false;
@@ -201,7 +193,8 @@ bool Phonotactics::LegalCluster(const std::vector<std::string>& phones,
   const Val* definitions = typed_params::FindQuiet(
       *table->tmval, std::to_string(phones.size()), Val::FEATS);
   if (definitions == nullptr) return false;
-  for (const std::string& name : SortedKeys(*definitions->tmval)) {
+  for (const std::string& name :
+       typed_params::SortedKeys(*definitions->tmval)) {
     const Val* list =
         typed_params::FindQuiet(*definitions->tmval, name, Val::STRING_LIST);
     if (list == nullptr || list->svval->size() != phones.size()) continue;

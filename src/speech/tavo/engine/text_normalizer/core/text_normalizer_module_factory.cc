@@ -1,6 +1,6 @@
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
 
-#include <algorithm>
+#include "speech/tavo/engine/common/core/name_registry.h"
 
 namespace speech {
 namespace tavo {
@@ -18,22 +18,16 @@ TextNormalizerModuleFactory::Mapping* TextNormalizerModuleFactory::mapping() {
 
 void TextNormalizerModuleFactory::Register(
     const std::string& name, TextNormalizerModuleFactoryFunction function) {
-  if (function == nullptr) return;
-  mapping()->emplace(name, function);
+  name_registry::Register(name, function, mapping());
 }
 
 TextNormalizerModuleFactoryFunction TextNormalizerModuleFactory::Find(
     const std::string& name) {
-  const Mapping* mapping = TextNormalizerModuleFactory::mapping();
-  const auto it = mapping->find(name);
-  return it == mapping->end() ? nullptr : it->second;
+  return name_registry::Find(name, *mapping());
 }
 
 std::vector<std::string> TextNormalizerModuleFactory::Names() {
-  std::vector<std::string> names;
-  for (const auto& entry : *mapping()) names.push_back(entry.first);
-  std::sort(names.begin(), names.end());
-  return names;
+  return name_registry::Names(*mapping());
 }
 
 }  // namespace tavo

@@ -95,10 +95,7 @@ bool TokenizerBasic::ReadReplacements(const TreeMap& params) {
   for (size_t i = 0; i < sequences->size() && i < chars->size(); ++i) {
     escapes_[(*sequences)[i]] = (*chars)[i];
   }
-  std::vector<std::string> keys;
-  for (const auto& entry : *table->table()) keys.push_back(entry.first);
-  std::sort(keys.begin(), keys.end());
-  for (const std::string& key : keys) {
+  for (const std::string& key : typed_params::SortedKeys(*table)) {
     const TreeMap* entry = typed_params::Map(*table, key);
     if (entry == nullptr) return false;
     if (!entry->contains("chars")) continue;
