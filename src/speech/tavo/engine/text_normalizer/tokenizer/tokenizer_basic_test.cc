@@ -3,6 +3,8 @@
 #include "speech/tavo/engine/text_normalizer/tokenizer/tokenizer_basic.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
@@ -176,6 +178,39 @@ TEST_F(TokenizerBasicTest, UnknownEncodingWarnsAndUsesTheDefault) {
   EXPECT_EQ(capture.lines()[0].level, Warn);
   LinguisticUtterance utterance;
   EXPECT_EQ(tokenizer.AppendTokensToUtt(&utterance, "a b", ""), 2);
+}
+
+// Each tokenizer classifies under its own encoding, also while others run
+// under another one: no process-wide locale is switched.
+TEST(TokenizerBasicLocaleTest, EncodingsArePerTokenizer) {
+  const std::string text = "\xC3\xA9t\xC3\xA9";
+  std::vector<std::thread> threads;
+  std::vector<std::string> types(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &text, &types] {
+      TreeMap params;
+      params.set_val("text_norm", new Val(new TreeMap, true));
+      params.add("text_norm")
+          ->set_val("encoding",
+                    new Val(std::string(t % 2 == 0 ? "C.UTF-8" : "C")));
+      TokenizerBasic tokenizer;
+      if (!tokenizer.Setup(&params)) return;
+      for (int i = 0; i < 200; ++i) {
+        LinguisticUtterance utterance;
+        tokenizer.AppendTokensToUtt(&utterance, text, "");
+        std::string type = *(*utterance.tokens().head())["type"]->sval;
+        if (i == 0) {
+          types[t] = type;
+        } else if (type != types[t]) {
+          types[t] = "changed";
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(types[t], t % 2 == 0 ? "WORD" : "OTHER") << t;
+  }
 }
 
 TEST_F(TokenizerBasicTest, LongTextsAndEveryByte) {

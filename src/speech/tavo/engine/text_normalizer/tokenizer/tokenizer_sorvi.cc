@@ -57,22 +57,23 @@ bool TokenizerSorvi::ProcessSay(LinguisticUtterance* utterance,
         ++count;
       }
     }
+    // The sentence's style choices by class (the measure style is not
+    // copied); the map is made even when the style sets nothing.
     TreeMap* styles = utterance->features().add("style");
-    if (styles != nullptr) {
-      const std::pair<const char*, bool> fields[] = {
-          {"fraction", style.has_fraction()},
-          {"time", style.has_time()},
-          {"money", style.has_money()},
-          {"telephone", style.has_telephone()},
-          {"date", style.has_date()},
-      };
-      const std::string* values[] = {&style.fraction(), &style.time(),
-                                     &style.money(), &style.telephone(),
-                                     &style.date()};
-      for (size_t i = 0; i < 5; ++i) {
-        if (fields[i].second) {
-          styles->set_val(fields[i].first, new Val(*values[i]));
-        }
+    const struct {
+      const char* name;
+      bool set;
+      const std::string& value;
+    } choices[] = {
+        {"fraction", style.has_fraction(), style.fraction()},
+        {"time", style.has_time(), style.time()},
+        {"money", style.has_money(), style.money()},
+        {"telephone", style.has_telephone(), style.telephone()},
+        {"date", style.has_date(), style.date()},
+    };
+    for (const auto& choice : choices) {
+      if (styles != nullptr && choice.set) {
+        styles->set_val(choice.name, new Val(choice.value));
       }
     }
   } else if (say.has_words()) {

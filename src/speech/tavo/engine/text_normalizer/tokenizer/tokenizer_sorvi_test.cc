@@ -51,6 +51,10 @@ TEST_F(TokenizerSorviTest, TokenDumps) {
   } cases[] = {
       {"say { text: \"hi\" }",
        "end_char 2 ; name \"hi\" ; start_char 0 ; type \"WORD\" ; \n", ""},
+      {"say { text: \"a\" foreign_language: \"fr\" }",
+       "end_char 1 ; foreign_language \"fr\" ; name \"a\" ; start_char 0 ; "
+       "type \"WORD\" ; \n",
+       ""},
       {"say { text: \"a\" cardinal: 5 }",
        "end_char 1 ; name \"a\" ; start_char 0 ; type \"WORD\" ; \n", ""},
       {"say { words: \"a  b c\" }",
