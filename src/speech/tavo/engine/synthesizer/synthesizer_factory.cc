@@ -1,6 +1,6 @@
 #include "speech/tavo/engine/synthesizer/synthesizer_factory.h"
 
-#include <algorithm>
+#include "speech/tavo/engine/common/core/name_registry.h"
 
 namespace speech {
 namespace tavo {
@@ -18,21 +18,15 @@ SynthesizerFactory::Mapping* SynthesizerFactory::mapping() {
 
 void SynthesizerFactory::Register(const std::string& name,
                                   SynthesizerFactoryFunction function) {
-  if (function == nullptr) return;
-  mapping()->emplace(name, function);
+  name_registry::Register(name, function, mapping());
 }
 
 SynthesizerFactoryFunction SynthesizerFactory::Find(const std::string& name) {
-  const Mapping* mapping = SynthesizerFactory::mapping();
-  const auto it = mapping->find(name);
-  return it == mapping->end() ? nullptr : it->second;
+  return name_registry::Find(name, *mapping());
 }
 
 std::vector<std::string> SynthesizerFactory::Names() {
-  std::vector<std::string> names;
-  for (const auto& entry : *mapping()) names.push_back(entry.first);
-  std::sort(names.begin(), names.end());
-  return names;
+  return name_registry::Names(*mapping());
 }
 
 }  // namespace tavo

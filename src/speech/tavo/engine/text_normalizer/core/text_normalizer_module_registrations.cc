@@ -1,0 +1,20 @@
+// The text-normaliser module classes of the engine, entered when the
+// registry is made. Each module adds one line here (and its library to
+// tavo_text_normalizer_registry):
+//   const TextNormalizerModuleRegister<FstG2P> FstG2P_registerer(
+//       "FstG2P", mapping);
+
+#include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
+#include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+
+namespace speech {
+namespace tavo {
+
+void RegisterTextNormalizerModules(
+    TextNormalizerModuleFactory::Mapping* mapping) {
+  const TextNormalizerModuleRegister<BrutalTokensToWords>
+      BrutalTokensToWords_registerer("BrutalTokensToWords", mapping);
+}
+
+}  // namespace tavo
+}  // namespace speech
