@@ -37,6 +37,21 @@ struct ILabelCompare {
   }
 };
 
+// Orders arcs by output label alone.
+template <class A>
+struct OLabelCompare {
+  bool operator()(const A& a, const A& b) const { return a.olabel < b.olabel; }
+
+  // Sorted by output label; for an acceptor, by input label too.
+  uint64_t Properties(uint64_t props) const {
+    const uint64_t sorted = kInputLabelSorted | kNotInputLabelSorted |
+                            kOutputLabelSorted | kNotOutputLabelSorted;
+    uint64_t out = (props & ~sorted) | kOutputLabelSorted;
+    if (props & kAcceptor) out |= kInputLabelSorted;
+    return out;
+  }
+};
+
 // The state mapper of StateMap that hands out each state's arcs sorted.
 template <class A, class Compare>
 class ArcSortMapper {
@@ -78,6 +93,9 @@ class ArcSortMapper {
 extern template class ArcSortMapper<StdArc, ILabelCompare<StdArc>>;
 extern template void StateMap(MutableFst<StdArc>*,
                               ArcSortMapper<StdArc, ILabelCompare<StdArc>>*);
+extern template class ArcSortMapper<StdArc, OLabelCompare<StdArc>>;
+extern template void StateMap(MutableFst<StdArc>*,
+                              ArcSortMapper<StdArc, OLabelCompare<StdArc>>*);
 
 }  // namespace nlp_fst
 
