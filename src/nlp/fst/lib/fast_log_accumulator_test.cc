@@ -126,7 +126,7 @@ TEST(FastLogAccumulatorTest, ArcsOfInfiniteWeightAddNothing) {
 }
 
 TEST(FastLogAccumulatorTest, ErrorsMarkTheAccumulator) {
-  lookahead_testing::NonFatalErrors non_fatal;
+  NonFatalErrors non_fatal;
   const VectorFst<StdArc> fst = Fixture();
   {
     FastLogAccumulator acc;

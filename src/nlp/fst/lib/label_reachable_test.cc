@@ -19,7 +19,6 @@ namespace {
 
 using grm_utils::internal::CompactLabelReachableData;
 using lookahead_testing::ExactLogSum;
-using lookahead_testing::NonFatalErrors;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 using Interval = IntervalSet<int>::Interval;

@@ -20,7 +20,6 @@ namespace nlp_fst {
 namespace {
 
 using lookahead_testing::ExactLogSum;
-using lookahead_testing::NonFatalErrors;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 using Weight = StdArc::Weight;

@@ -7,22 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "nlp/fst/lib/flags.h"
+#include "nlp/fst/lib/non_fatal_errors_for_test.h"
 
 namespace nlp_fst {
 namespace lookahead_testing {
-
-// Clears fst_error_fatal for the life of the object.
-class NonFatalErrors {
- public:
-  NonFatalErrors() : saved_(FLAGS_fst_error_fatal) {
-    FLAGS_fst_error_fatal = false;
-  }
-  ~NonFatalErrors() { FLAGS_fst_error_fatal = saved_; }
-
- private:
-  bool saved_;
-};
 
 // -log(sum of e^-w), in double precision with the C library.
 inline double ExactLogSum(const std::vector<double>& weights) {
