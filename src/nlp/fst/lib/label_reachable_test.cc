@@ -334,3 +334,64 @@ TEST(CompactLabelReachableDataTest, DamagedDataIsRefused) {
 
 }  // namespace
 }  // namespace nlp_fst
+
+namespace nlp_fst {
+namespace {
+
+// Sets the verbosity for the life of the object.
+class ScopedVerbosity {
+ public:
+  explicit ScopedVerbosity(int v) : saved_(FLAGS_v) { FLAGS_v = v; }
+  ~ScopedVerbosity() { FLAGS_v = saved_; }
+
+ private:
+  int saved_;
+};
+
+TEST(LabelReachableTest, StatisticsFollowTheVerbosity) {
+  // The visit meets 5, then 7 (below 2), then 9 from 1, whose set is
+  // {[1, 2), [3, 4)}.
+  const VectorFst<StdArc> fst = Make(4, {{0, 5, 5, 1, 1},
+                                         {0, 0, 0, 1, 2},
+                                         {2, 7, 7, 1, 3},
+                                         {1, 5, 5, 1, 3},
+                                         {1, 9, 9, 1, 3}});
+  const VectorFst<StdArc> other = Make(2, {{0, 1, 1, 1, 1}});
+  const std::string stats =
+      "INFO: # of states: 4\n"
+      "INFO: # of intervals: 4\n"
+      "INFO: # of intervals/state: 1\n"
+      "INFO: # of non-interval states: 1\n";
+  const std::string calls =
+      "INFO: # of calls: 1\n"
+      "INFO: # of intervals/call: 2\n";
+  const struct {
+    int v;
+    std::string construction;
+    std::string destruction;
+  } kCases[] = {
+      {1, "", ""},
+      {2, stats, calls},
+      {3, "INFO: state: 1 # of intervals: 2\n" + stats, calls},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.v);
+    ScopedVerbosity verbosity(c.v);
+    CaptureStderr();
+    {
+      LabelReachable reachable(fst, true);
+      EXPECT_EQ(GetCapturedStderr(), c.construction);
+      EXPECT_EQ(IntervalsOf(reachable, 1),
+                (std::vector<Interval>{{1, 2}, {3, 4}}));
+      reachable.ReachInit(other, false);
+      reachable.SetState(1, 0);
+      ArcIterator<Fst<StdArc>> aiter(other, 0);
+      EXPECT_TRUE(reachable.Reach(&aiter, 0, 1, true));
+      CaptureStderr();
+    }
+    EXPECT_EQ(GetCapturedStderr(), c.destruction);
+  }
+}
+
+}  // namespace
+}  // namespace nlp_fst
