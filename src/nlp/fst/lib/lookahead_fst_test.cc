@@ -326,9 +326,11 @@ TEST(LookAheadMatcherTest, LookAheadMatchType) {
   LookAheadMatcher<StdArc> holder(plain, kMatchInput);
   CaptureStderr();
   EXPECT_TRUE(holder.LookAheadFst(plain, 0));
-  EXPECT_EQ(GetCapturedStderr(),
-            "ERROR: LookAheadMatcher: No look-ahead matcher defined\n");
+  // The negative answer is not kept: every check logs again.
   EXPECT_EQ(holder.LookAheadWeight(), Weight::One());
+  EXPECT_EQ(GetCapturedStderr(),
+            "ERROR: LookAheadMatcher: No look-ahead matcher defined\n"
+            "ERROR: LookAheadMatcher: No look-ahead matcher defined\n");
 }
 
 TEST(LookAheadFstTest, DamagedFilesAreRefused) {
@@ -389,6 +391,31 @@ TEST(LookAheadFstTest, DamagedFilesAreRefused) {
   ASSERT_NE(read, nullptr);
   std::unique_ptr<MatcherBase<StdArc>> m(read->InitMatcher(kMatchInput));
   EXPECT_EQ(m->Flags(), 0u);
+}
+
+}  // namespace
+}  // namespace nlp_fst
+
+namespace nlp_fst {
+namespace {
+
+TEST(LookAheadFstTest, WriteFailuresAreReported) {
+  const std::unique_ptr<Fst<StdArc>> fst =
+      Convert(StdILabelLookAheadFst<uint16_t, uint16_t>().Type(), Grammar());
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  CaptureStderr();
+  EXPECT_FALSE(fst->Write(failed, FstWriteOptions("failed")));
+  EXPECT_NE(GetCapturedStderr(), "");
+  CaptureStderr();
+  EXPECT_FALSE(fst->Write("/nonexistent-dir/grammar.fst"));
+  EXPECT_EQ(GetCapturedStderr(),
+            "ERROR: Fst::Write: Can't open file: "
+            "/nonexistent-dir/grammar.fst\n");
+  // With the header switch off the output starts with the add-on magic.
+  std::ostringstream headless;
+  ASSERT_TRUE(fst->Write(headless, FstWriteOptions("test", false)));
+  EXPECT_EQ(headless.str().substr(0, 4), std::string("\x5a\xd1\x9f\x1a", 4));
 }
 
 }  // namespace
