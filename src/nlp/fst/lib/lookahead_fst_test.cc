@@ -52,16 +52,11 @@ std::unique_ptr<Fst<StdArc>> Convert(const std::string& type,
 }
 
 std::string FileOf(const Fst<StdArc>& fst, bool align = false) {
-  std::ostringstream strm;
-  EXPECT_TRUE(
-      fst.Write(strm, FstWriteOptions("test", true, true, true, align)));
-  return strm.str();
+  return compact_testing::WriteToString(fst, align);
 }
 
 std::unique_ptr<Fst<StdArc>> ReadBytes(const std::string& bytes) {
-  std::istringstream strm(bytes);
-  return std::unique_ptr<Fst<StdArc>>(
-      Fst<StdArc>::Read(strm, FstReadOptions("src")));
+  return compact_testing::ReadFromString<StdArc>(bytes);
 }
 
 template <class L>
@@ -352,7 +347,7 @@ TEST(LookAheadFstTest, DamagedFilesAreRefused) {
   CaptureStderr();
   EXPECT_EQ(ReadBytes(bad_magic), nullptr);
   EXPECT_EQ(GetCapturedStderr(),
-            "ERROR: AddOnImpl::Read: Bad add-on header: src\n");
+            "ERROR: AddOnImpl::Read: Bad add-on header: test\n");
 
   // The outer header claims log arcs: the log registry has no such type,
   // and the type's reader refuses the arc type.
