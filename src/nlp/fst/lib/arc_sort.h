@@ -22,6 +22,22 @@
 
 namespace nlp_fst {
 
+namespace internal {
+
+// props after sorting on the side whose sortedness bit is `sorted`: that
+// bit set, the other side's set only for an acceptor, none of the
+// "not sorted" bits.
+inline uint64_t SortedProperties(uint64_t props, uint64_t sorted,
+                                 uint64_t other) {
+  const uint64_t sort_bits = kInputLabelSorted | kNotInputLabelSorted |
+                             kOutputLabelSorted | kNotOutputLabelSorted;
+  uint64_t out = (props & ~sort_bits) | sorted;
+  if (props & kAcceptor) out |= other;
+  return out;
+}
+
+}  // namespace internal
+
 // Orders arcs by input label alone.
 template <class A>
 struct ILabelCompare {
@@ -29,11 +45,20 @@ struct ILabelCompare {
 
   // Sorted by input label; for an acceptor, by output label too.
   uint64_t Properties(uint64_t props) const {
-    const uint64_t sorted = kInputLabelSorted | kNotInputLabelSorted |
-                            kOutputLabelSorted | kNotOutputLabelSorted;
-    uint64_t out = (props & ~sorted) | kInputLabelSorted;
-    if (props & kAcceptor) out |= kOutputLabelSorted;
-    return out;
+    return internal::SortedProperties(props, kInputLabelSorted,
+                                      kOutputLabelSorted);
+  }
+};
+
+// Orders arcs by output label alone.
+template <class A>
+struct OLabelCompare {
+  bool operator()(const A& a, const A& b) const { return a.olabel < b.olabel; }
+
+  // Sorted by output label; for an acceptor, by input label too.
+  uint64_t Properties(uint64_t props) const {
+    return internal::SortedProperties(props, kOutputLabelSorted,
+                                      kInputLabelSorted);
   }
 };
 
@@ -78,6 +103,9 @@ class ArcSortMapper {
 extern template class ArcSortMapper<StdArc, ILabelCompare<StdArc>>;
 extern template void StateMap(MutableFst<StdArc>*,
                               ArcSortMapper<StdArc, ILabelCompare<StdArc>>*);
+extern template class ArcSortMapper<StdArc, OLabelCompare<StdArc>>;
+extern template void StateMap(MutableFst<StdArc>*,
+                              ArcSortMapper<StdArc, OLabelCompare<StdArc>>*);
 
 }  // namespace nlp_fst
 

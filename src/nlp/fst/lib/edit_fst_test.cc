@@ -12,6 +12,7 @@
 #include "nlp/fst/lib/const_fst.h"
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst_test_util.h"
+#include "nlp/fst/lib/non_fatal_errors_for_test.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
@@ -29,18 +30,6 @@ VectorFst<StdArc> Wrapped() {
   return MakeFst(3, 0, {{0, 1, 1, 0.5F, 1}, {0, 2, 2, 0, 2}, {1, 3, 3, 0, 2}},
                  {{2, 0.0F}});
 }
-
-// Clears fst_error_fatal for the life of the object.
-class NonFatalErrors {
- public:
-  NonFatalErrors() : saved_(FLAGS_fst_error_fatal) {
-    FLAGS_fst_error_fatal = false;
-  }
-  ~NonFatalErrors() { FLAGS_fst_error_fatal = saved_; }
-
- private:
-  bool saved_;
-};
 
 const internal::EditFstData<StdArc>& Data(const StdEditFst& fst) {
   return fst.GetImplForTesting()->GetData();

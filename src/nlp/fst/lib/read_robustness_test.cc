@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -30,6 +31,7 @@
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/fst_options.h"
+#include "nlp/fst/lib/lookahead_matcher.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
 #include "nlp/fst/lib/register.h"
 #include "nlp/fst/lib/sample_fsts_for_test.h"
@@ -119,6 +121,36 @@ class ScopedCase {
   std::streambuf* saved_;
 };
 
+// Asks the look-ahead matchers of an FST (look-ahead grammar types) about
+// every state: single labels, and the arcs and final weight of a small
+// sorted FST.
+void TraverseLookAhead(const Fst<StdArc>& fst) {
+  VectorFst<StdArc> other;
+  other.AddState();
+  other.AddState();
+  other.SetStart(0);
+  other.AddArc(0, StdArc(1, 1, 0.5F, 1));
+  other.AddArc(0, StdArc(2, 2, 1.5F, 1));
+  other.SetFinal(0, 0.25F);
+  for (MatchType type : {kMatchInput, kMatchOutput}) {
+    std::unique_ptr<MatcherBase<StdArc>> matcher(fst.InitMatcher(type));
+    if (matcher == nullptr || !(matcher->Flags() & (kMatcherLookAheadInput |
+                                                    kMatcherLookAheadOutput))) {
+      continue;
+    }
+    auto* lookahead = static_cast<LookAheadMatcherBase<StdArc>*>(matcher.get());
+    lookahead->InitLookAheadFst(other);
+    for (StateIterator<Fst<StdArc>> siter(fst); !siter.Done(); siter.Next()) {
+      lookahead->SetState(siter.Value());
+      for (int label : {0, 1, 2, 3, 1000})
+        (void)lookahead->LookAheadLabel(label);
+      (void)lookahead->LookAheadFst(other, 0);
+      (void)lookahead->LookAheadFst(other, 1);
+      if (lookahead->Find(1)) (void)lookahead->Value();
+    }
+  }
+}
+
 // Touches every part of an FST that a caller may reach: the start, every
 // state's final weight, arc counts, epsilon counts and arcs, and the symbol
 // tables. Arcs must lead to states of the FST.
@@ -148,6 +180,7 @@ void Traverse(const Fst<A>& fst) {
     }
     ASSERT_EQ(seen, narcs);
   }
+  if constexpr (std::is_same<A, StdArc>::value) TraverseLookAhead(fst);
   for (const SymbolTable* table : {fst.InputSymbols(), fst.OutputSymbols()}) {
     if (table == nullptr) continue;
     for (size_t i = 0; i < table->NumSymbols(); ++i) {
@@ -330,6 +363,22 @@ std::vector<Mutant> ValidStdFiles() {
           FstRegister<StdArc>::Singleton()->GetEntry(type).converter(
               branching));
       files.push_back({type + suffix, FileOf(*densified, align)});
+    }
+    // Look-ahead grammar types: both sides and two data widths unaligned,
+    // one aligned (the add-on bytes are never aligned).
+    for (const char* type : {"compact_low_order_label_densifying_2124_shrunk_"
+                             "array_ilabel_lookahead",
+                             "compact_low_order_label_densifying_2124_shrunk_"
+                             "array_olabel_lookahead",
+                             "compact_low_order_label_densifying_4424_shrunk_"
+                             "array_ilabel_lookahead"}) {
+      if (align && files.back().name.find("lookahead") != std::string::npos) {
+        break;
+      }
+      std::unique_ptr<Fst<StdArc>> lookahead(
+          FstRegister<StdArc>::Singleton()->GetEntry(type).converter(
+              branching));
+      files.push_back({type + suffix, FileOf(*lookahead, align)});
     }
     // Edits over a const FST: a changed final weight and two edited states.
     StdEditFst edit{ConstFst<StdArc>(branching)};

@@ -39,6 +39,10 @@ enum class Fixture {
   kTransducer,
   // Unweighted linear acceptor: fits every compactor.
   kString,
+  // The transducer, for the look-ahead types, which relabel one side: the
+  // result keeps the states, final weights and arc counts, and reads back
+  // as it was written.
+  kLookAhead,
 };
 
 struct Row {
@@ -50,6 +54,26 @@ struct Row {
 // Every registered (name, arc) pair. Issues that register further types add
 // their rows here.
 const Row kCensus[] = {
+    {"compact_low_order_label_densifying_1124_shrunk_array_ilabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_1124_shrunk_array_olabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_1224_shrunk_array_ilabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_1224_shrunk_array_olabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_2124_shrunk_array_ilabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_2124_shrunk_array_olabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_2224_shrunk_array_ilabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_2224_shrunk_array_olabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_4424_shrunk_array_ilabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
+    {"compact_low_order_label_densifying_4424_shrunk_array_olabel_lookahead",
+     ArcKind::kStd, Fixture::kLookAhead},
     {"compact_low_order_label_densifying_1124_shrunk_array", ArcKind::kStd,
      Fixture::kTransducer},
     {"compact_low_order_label_densifying_1224_shrunk_array", ArcKind::kStd,
@@ -142,12 +166,21 @@ void ExpectConvertsAndReadsBack(const Row& row) {
   std::unique_ptr<Fst<A>> converted(entry->converter(source));
   ASSERT_NE(converted, nullptr);
   EXPECT_EQ(converted->Type(), row.name);
-  ExpectSameFst<A>(source, *converted);
   std::unique_ptr<Fst<A>> read =
       ReadFromString<A>(WriteToString(*converted, false));
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Type(), row.name);
-  ExpectSameFst<A>(source, *read);
+  if (row.fixture != Fixture::kLookAhead) {
+    ExpectSameFst<A>(source, *converted);
+    ExpectSameFst<A>(source, *read);
+    return;
+  }
+  ExpectSameFst<A>(*converted, *read);
+  ASSERT_EQ(CountStates(*converted), CountStates(source));
+  for (typename A::StateId s = 0; s < CountStates(source); ++s) {
+    EXPECT_EQ(converted->Final(s), source.Final(s));
+    EXPECT_EQ(converted->NumArcs(s), source.NumArcs(s));
+  }
 }
 
 // Runs the check of a row with the row's arc type.

@@ -14,6 +14,7 @@
 #include "nlp/fst/lib/edit_fst.h"
 #include "nlp/fst/lib/fst_header.h"
 #include "nlp/fst/lib/label_densifying_fst_register.h"
+#include "nlp/fst/lib/lookahead_fst_register.h"
 #include "nlp/fst/lib/register.h"
 #include "nlp/fst/lib/vector_fst.h"
 
@@ -32,6 +33,7 @@ void RegisterCommonFstTypes(FstRegister<A>* reg) {
 
 void RegisterFstTypes(FstRegister<StdArc>* reg) {
   RegisterLabelDensifyingFstTypes(reg);
+  RegisterLookAheadFstTypes(reg);
   RegisterCommonFstTypes(reg);
   RegisterCompactFstTypes(reg);
 }
