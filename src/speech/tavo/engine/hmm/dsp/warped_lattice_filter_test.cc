@@ -21,7 +21,8 @@ TEST(WarpedLatticeFilterTest, FlatAndDoubledCepstra) {
   std::vector<float> c(5, 0.0f);
   EXPECT_NEAR(filter.McepToReflection(c.data(), 4), 1.0f, 1e-6);
   EXPECT_NEAR(filter.autocorrelation()[0], 1.0, 1e-9);
-  for (int t = 1; t < 64; ++t) EXPECT_NEAR(filter.autocorrelation()[t], 0, 1e-9);
+  for (int t = 1; t < 64; ++t)
+    EXPECT_NEAR(filter.autocorrelation()[t], 0, 1e-9);
   EXPECT_FLOAT_EQ(filter.predictor()[0], 1.0f);
   for (int i = 0; i < 8; ++i) {
     EXPECT_NEAR(filter.target()[i], 0.0f, 1e-7);
@@ -42,9 +43,9 @@ TEST(WarpedLatticeFilterTest, AutocorrelationIsTheCosineSum) {
     filter.McepToReflection(c.data(), 24);
     const float* p = filter.spectrum();
     for (int t = 0; t < n; ++t) {
-      double sum = static_cast<double>(p[0] * p[0]) +
-                   (t % 2 == 0 ? 1 : -1) *
-                       static_cast<double>(p[n / 2] * p[n / 2]);
+      double sum =
+          static_cast<double>(p[0] * p[0]) +
+          (t % 2 == 0 ? 1 : -1) * static_cast<double>(p[n / 2] * p[n / 2]);
       for (int k = 1; k < n / 2; ++k) {
         sum += 2 * static_cast<double>(p[k] * p[k]) *
                std::cos(2 * M_PI * ((static_cast<long>(k) * t) % n) / n);
