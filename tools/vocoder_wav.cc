@@ -1,6 +1,8 @@
 // Writes one second of a synthetic vowel (formants 700, 1220 and 2600 Hz, F0
 // rising from 100 to 140 Hz) through each excitation generator and the MLSA
-// vocoder, one 16-bit WAV per excitation: <out_dir>/vowel_<excitation>.wav.
+// vocoder, one 16-bit WAV per excitation: <out_dir>/vowel_<excitation>.wav;
+// and the pulse excitation through the line-spectral-pair and warped-lattice
+// filters: <out_dir>/vowel_lsp.wav and <out_dir>/vowel_warped.wav.
 //
 //   vocoder_wav --out_dir DIR [--rate 16000] [--order 24] [--alpha 0.42]
 //               [--beta 0]
@@ -32,7 +34,9 @@ bool ParseNumber(const char* text, double* value) {
 
 int main(int argc, char** argv) {
   using speech::tavo::hmm::dsp::AllExcitationKinds;
+  using speech::tavo::hmm::dsp::ExcitationKind;
   using speech::tavo::hmm::dsp::ExcitationName;
+  using speech::tavo::hmm::dsp::FilterKind;
   using speech::tavo::hmm::dsp::RenderOptions;
   using speech::tavo::hmm::dsp::RenderVowel;
 
@@ -73,14 +77,27 @@ int main(int argc, char** argv) {
   std::vector<float> f0s(frames);
   for (int f = 0; f < frames; ++f) f0s[f] = 100.0f + 40.0f * f / (frames - 1);
 
-  int failures = 0;
+  struct Job {
+    ExcitationKind kind;
+    FilterKind filter;
+    std::string name;
+  };
+  std::vector<Job> jobs;
   for (auto kind : AllExcitationKinds()) {
-    const std::string path =
-        out_dir + "/vowel_" + ExcitationName(kind) + ".wav";
-    const std::vector<int16_t> samples = RenderVowel(kind, f0s, options);
+    jobs.push_back({kind, FilterKind::kMlsa, ExcitationName(kind)});
+  }
+  jobs.push_back({ExcitationKind::kPulses, FilterKind::kLsp, "lsp"});
+  jobs.push_back(
+      {ExcitationKind::kPulses, FilterKind::kWarpedLattice, "warped"});
+
+  int failures = 0;
+  for (const Job& job : jobs) {
+    const std::string path = out_dir + "/vowel_" + job.name + ".wav";
+    options.filter = job.filter;
+    const std::vector<int16_t> samples = RenderVowel(job.kind, f0s, options);
     if (samples.empty()) {
       std::fprintf(stderr, "vocoder_wav: %s does not run at %d Hz\n",
-                   ExcitationName(kind), options.sample_rate);
+                   job.name.c_str(), options.sample_rate);
       ++failures;
       continue;
     }

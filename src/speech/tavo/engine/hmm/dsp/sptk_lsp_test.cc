@@ -7,6 +7,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/dsp/mlsa_vocoder.h"
 #include "speech/tavo/engine/hmm/dsp/sptk.h"
+#include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 
 namespace speech {
 namespace tavo {
@@ -37,41 +38,8 @@ std::vector<double> VowelPredictor() {
   return a;
 }
 
-// The line spectral frequencies of a: the zeros in (0, pi) of the real and
-// imaginary parts of A(e^jw) e^(jw (m+1)/2), found by a grid and bisection.
-std::vector<float> LineSpectralFrequencies(const std::vector<double>& a) {
-  const int m = static_cast<int>(a.size()) - 1;
-  auto part = [&](double w, bool imaginary) {
-    double sum = 0;
-    for (int k = 0; k <= m; ++k) {
-      const double angle = w * ((m + 1) / 2.0 - k);
-      sum += a[k] * (imaginary ? std::sin(angle) : std::cos(angle));
-    }
-    return sum;
-  };
-  std::vector<float> roots;
-  const int steps = 20000;
-  for (bool imaginary : {false, true}) {
-    for (int i = 1; i < steps - 1; ++i) {
-      double lo = M_PI * i / steps, hi = M_PI * (i + 1) / steps;
-      if ((part(lo, imaginary) > 0) == (part(hi, imaginary) > 0)) continue;
-      for (int b = 0; b < 60; ++b) {
-        const double mid = 0.5 * (lo + hi);
-        if ((part(mid, imaginary) > 0) == (part(lo, imaginary) > 0)) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-      }
-      roots.push_back(static_cast<float>(0.5 * (lo + hi)));
-    }
-  }
-  std::sort(roots.begin(), roots.end());
-  return roots;
-}
-
 // The LSP frame [gain, w1..wm] of the vowel.
-std::vector<float> VowelLspFrame(float gain) {
+std::vector<float> PredictorLspFrame(float gain) {
   std::vector<float> frame = {gain};
   const std::vector<float> w = LineSpectralFrequencies(VowelPredictor());
   frame.insert(frame.end(), w.begin(), w.end());
@@ -89,7 +57,7 @@ double MagnitudeDb(const std::vector<double>& a, double w) {
 
 TEST(LspToMgcTest, FloatingPointGivesTheNegatedPredictor) {
   const std::vector<double> a = VowelPredictor();
-  std::vector<float> frame = VowelLspFrame(1.0f);
+  std::vector<float> frame = PredictorLspFrame(1.0f);
   ASSERT_EQ(frame.size(), static_cast<size_t>(kOrder + 1));
   std::vector<float> mgc(kOrder + 1);
   LspScratch scratch;
@@ -100,7 +68,7 @@ TEST(LspToMgcTest, FloatingPointGivesTheNegatedPredictor) {
 
 TEST(LspToMgcTest, FixedPointKeepsTheResponseWithinOneDecibel) {
   const std::vector<double> a = VowelPredictor();
-  std::vector<float> frame = VowelLspFrame(1.0f);
+  std::vector<float> frame = PredictorLspFrame(1.0f);
   std::vector<float> mgc(kOrder + 1);
   LspScratch scratch;
   lsp2mgc(frame.data(), mgc.data(), kOrder, -1.0f, 1, true, &scratch);
@@ -120,7 +88,7 @@ TEST(LspToMgcTest, GainAndStage) {
   // c[0] = (K^gamma - 1) / gamma and c[i] = -stage K^gamma a_i: with K 4,
   // stage 2 scales by 2 * 0.5, stage 1 by 0.25. A gain of 0 or below reads
   // as 0.01.
-  std::vector<float> frame = VowelLspFrame(4.0f);
+  std::vector<float> frame = PredictorLspFrame(4.0f);
   std::vector<float> one(kOrder + 1), two(kOrder + 1);
   LspScratch scratch;
   lsp2mgc(frame.data(), one.data(), kOrder, -1.0f, 1, false, &scratch);
@@ -219,12 +187,12 @@ TEST(LspVocoderTest, StageOneCascadeIsTheDirectRecursion) {
   ASSERT_TRUE(vocoder.Initialize(params, kOrder, 16000, period, 1, false));
   EXPECT_TRUE(vocoder.line_spectral_pair_mode());
   const float gain = 1000;
-  std::vector<float> frame = VowelLspFrame(gain);
+  std::vector<float> frame = PredictorLspFrame(gain);
   vocoder.FilterFirstFrame(params, frame.data(), kOrder);
   std::vector<float> excitation(period, 0.0f);
   excitation[0] = 1;
   std::vector<int16_t> out(period);
-  frame = VowelLspFrame(gain);
+  frame = PredictorLspFrame(gain);
   vocoder.FilterNextFrame(params, frame.data(), kOrder, out.data(),
                           excitation.data());
   std::vector<double> y(period, 0.0);
