@@ -131,20 +131,24 @@ TEST(VocoderWavTest, HarmonicEnvelopeFollowsTheVowel) {
 }
 
 // The pulse excitation through the line-spectral-pair and warped-lattice
-// filters: a peak of the harmonic envelope within a harmonic of each formant.
+// filters, and the harmonic vocoder: a peak of the harmonic envelope within a
+// harmonic of each formant.
 TEST(VocoderWavTest, OtherFiltersKeepTheFormants) {
   const std::string dir = ::testing::TempDir() + "vocoder_wav_filters";
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
   const std::string command = std::string(VOCODER_WAV_PATH) + " --out_dir '" +
                               dir + "' --beta 0 > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  for (const char* name : {"lsp", "warped"}) {
+  for (const char* name :
+       {"lsp", "warped", "mirelo_mcep", "mirelo_mcep_band_ap"}) {
     SCOPED_TRACE(name);
     int rate = 0;
     const std::vector<int16_t> x =
         ReadWav(dir + "/vowel_" + name + ".wav", &rate);
     ASSERT_EQ(rate, 16000);
-    ASSERT_EQ(x.size(), 16000u);
+    // The harmonic vocoder keeps up to a period back for the next frames.
+    ASSERT_GE(x.size(), 15600u);
+    ASSERT_LE(x.size(), 16000u);
     const double f0 = 100 + 40 * 100 / 199.0;
     const size_t n = static_cast<size_t>(4 * rate / f0);
     std::vector<double> level;

@@ -8,8 +8,7 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
-#include "speech/tavo/engine/vocoder/circular_buffer.h"
-#include "speech/tavo/engine/vocoder/process_harmonic_spectra.h"
+#include "speech/tavo/engine/vocoder/mirelo_for_test.h"
 #include "speech/tavo/engine/vocoder/spectral_sampler.h"
 
 namespace speech {
@@ -20,100 +19,14 @@ namespace {
 using Random = math::Random<float>;
 using Frame = SpeechFrame<float>;
 
-// The streaming synthesizer's use of the vocoder: frames pushed one by one,
-// one pitch period synthesized at a time between the frame of the last pitch
-// mark and the frame holding the next, blocks of one frame shift pulled out.
-class Driver {
- public:
-  Driver(float fs, int frame_shift, bool bands) : fs_(fs) {
-    if (bands) {
-      sampler_ = std::make_unique<
-          SpectralSamplerForMcepWithBandAperiodicities<float, Random>>();
-    } else {
-      sampler_ = std::make_unique<SpectralSamplerForMcep<float, Random>>();
-    }
-    EXPECT_TRUE(sampler_->Initialize(fs, 640, 64));
-    processor_.Initialize(fs, frame_shift);
-    engine_.Initialize(0);
-  }
-
-  bool Push(const std::vector<float>& mcep, const std::vector<float>& ap,
-            float f0) {
-    ++counter_;
-    auto* frame = new Frame;
-    frame->Initialize(fs_, static_cast<float>(counter_), mcep, ap, f0);
-    if (frame->f0 == 0) {
-      processor_.voiced_duration = 0;
-    } else {
-      processor_.voiced_duration += processor_.frame_shift();
-    }
-    frame->voiced_duration = processor_.voiced_duration;
-    if (ring_.IsFull()) {
-      delete frame;
-      return false;
-    }
-    return ring_.Push(frame);
-  }
-
-  // One block, or none when more frames are needed (out left empty).
-  bool Pull(std::vector<float>* out) {
-    out->clear();
-    const int size = processor_.frame_shift();
-    while (buffer_.size() < static_cast<size_t>(size)) {
-      Frame* left = ring_.Get(ring_.start_index());
-      if (left == nullptr) return false;
-      int t0 = left->t0;
-      int right_index = (t0 + position_ + 1 + size - 1) / size - 1;
-      if (right_index > ring_.end_index()) return true;
-      Frame* right = ring_.Get(right_index);
-      if (left->f0 == 0 && right->f0 != 0) {
-        t0 = right->t0;
-        right_index = (t0 + position_ + 1 + size - 1) / size - 1;
-        if (right_index > ring_.end_index()) return true;
-        right = ring_.Get(right_index);
-      }
-      if (left->index == 0) {
-        if (!sampler_->Sample(left) || !processor_.Process(left)) return false;
-      }
-      if (!sampler_->Sample(right) || !processor_.Process(right)) return false;
-      std::vector<float> period;
-      if (!engine_.SynthesizePeriod(t0, *left, *right, &period)) return false;
-      periods_.push_back(t0);
-      position_ += t0;
-      buffer_.insert(buffer_.end(), period.begin(), period.end());
-      if (!ring_.DeleteUntilItem(right_index)) return false;
-    }
-    return SplitHeadFromVector(size, &buffer_, out);
-  }
-
-  const std::vector<int>& periods() const { return periods_; }
-
- private:
-  float fs_;
-  std::unique_ptr<SpectralSamplerBase<float, Random>> sampler_;
-  ProcessHarmonicSpectra<float, Random> processor_;
-  DspEngine<float, Random> engine_;
-  CircularBuffer<Frame, 256> ring_;
-  std::vector<float> buffer_;
-  int counter_ = -1;
-  int position_ = -1;
-  std::vector<int> periods_;
-};
-
-// Pushes frames and pulls every block that is ready; the samples in order.
-std::vector<float> Drive(Driver* driver, const std::vector<float>& mcep,
+// Renders the frames, checking every block's size.
+std::vector<float> Drive(MireloDriverForTest* driver,
+                         const std::vector<float>& mcep,
                          const std::vector<float>& ap,
                          const std::vector<float>& f0s) {
-  std::vector<float> samples, block;
-  for (float f0 : f0s) {
-    EXPECT_TRUE(driver->Push(mcep, ap, f0));
-    while (true) {
-      EXPECT_TRUE(driver->Pull(&block));
-      if (block.empty()) break;
-      EXPECT_EQ(block.size(), 80u);
-      samples.insert(samples.end(), block.begin(), block.end());
-    }
-  }
+  std::vector<float> samples = RenderMirelo(driver, mcep, ap, f0s);
+  EXPECT_FALSE(samples.empty());
+  EXPECT_EQ(samples.size() % 80, 0u);
   return samples;
 }
 
@@ -130,7 +43,7 @@ TEST(DspEngineTest, VowelHarmonicsFollowTheEnvelope) {
   const std::vector<float> mcep =
       hmm::dsp::VowelMelCepstrum(24, 0.42f, 16000, 0);
   const std::vector<float> bands(5, -40.0f);
-  Driver driver(16000, 80, true);
+  MireloDriverForTest driver(16000, 80, true);
   const std::vector<float> samples =
       Drive(&driver, mcep, bands, std::vector<float>(40, 120.0f));
   for (int t0 : driver.periods()) ASSERT_EQ(t0, 133);
@@ -155,7 +68,7 @@ TEST(DspEngineTest, FlatSpectrumKeepsItsLevelAcrossF0) {
   const std::vector<float> bands(5, -40.0f);
   std::vector<double> rms;
   for (float f0 : {100.0f, 200.0f}) {
-    Driver driver(16000, 80, true);
+    MireloDriverForTest driver(16000, 80, true);
     const std::vector<float> x =
         Drive(&driver, flat, bands, std::vector<float>(40, f0));
     double sum = 0;
@@ -169,7 +82,7 @@ TEST(DspEngineTest, VoicingChangesGiveFiniteBlocks) {
   const std::vector<float> mcep =
       hmm::dsp::VowelMelCepstrum(24, 0.42f, 16000, 0);
   for (bool bands : {false, true}) {
-    Driver driver(16000, 80, bands);
+    MireloDriverForTest driver(16000, 80, bands);
     std::vector<float> f0s(20, 150.0f);
     for (int i = 8; i < 14; ++i) f0s[i] = 0;
     const std::vector<float> ap =

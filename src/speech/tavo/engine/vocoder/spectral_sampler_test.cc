@@ -55,7 +55,7 @@ TEST_F(SamplerTest, WarperRowsAreTheAllPassPhase) {
         const double want =
             w + 2 * std::atan(a * std::sin(w) / (1 - a * std::cos(w)));
         // The same angle: at the Nyquist frequency pi may come out as -pi.
-        ASSERT_NEAR(std::remainder(row[j] - want, 2 * M_PI), 0, 1e-5)
+        ASSERT_NEAR(std::remainder(row[j] - want, 2 * M_PI), 0, 1e-6)
             << t << " " << j;
       }
     }
