@@ -63,6 +63,18 @@ double HarmonicDb(const std::vector<Sample>& x, size_t from, size_t n,
   return 20 * std::log10(std::abs(sum) + 1e-9);
 }
 
+// Whether the harmonic levels (harmonic k + 1 at index k) have a local peak
+// within one harmonic of the formant.
+bool HasPeakNear(const std::vector<double>& level, double f0, double formant) {
+  for (size_t k = 1; k + 1 < level.size(); ++k) {
+    if (level[k] >= level[k - 1] && level[k] >= level[k + 1] &&
+        std::fabs((k + 1) * f0 - formant) <= f0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(VocoderWavTest, HarmonicEnvelopeFollowsTheVowel) {
   const std::string dir = ::testing::TempDir() + "vocoder_wav_test";
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
@@ -118,14 +130,7 @@ TEST(VocoderWavTest, HarmonicEnvelopeFollowsTheVowel) {
     }
     // A peak of the harmonic envelope within a harmonic of each formant.
     for (double formant : formants) {
-      bool found = false;
-      for (size_t k = 1; k + 1 < level.size(); ++k) {
-        if (level[k] >= level[k - 1] && level[k] >= level[k + 1] &&
-            std::fabs((k + 1) * f0 - formant) <= f0) {
-          found = true;
-        }
-      }
-      EXPECT_TRUE(found) << formant;
+      EXPECT_TRUE(HasPeakNear(level, f0, formant)) << formant;
     }
   }
 }
@@ -156,14 +161,7 @@ TEST(VocoderWavTest, OtherFiltersKeepTheFormants) {
       level.push_back(HarmonicDb(x, 8000 - n / 2, n, f0, k, rate));
     }
     for (double formant : {700.0, 1220.0, 2600.0}) {
-      bool found = false;
-      for (size_t k = 1; k + 1 < level.size(); ++k) {
-        if (level[k] >= level[k - 1] && level[k] >= level[k + 1] &&
-            std::fabs((k + 1) * f0 - formant) <= f0) {
-          found = true;
-        }
-      }
-      EXPECT_TRUE(found) << formant;
+      EXPECT_TRUE(HasPeakNear(level, f0, formant)) << formant;
     }
   }
 }

@@ -6,7 +6,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 
 namespace speech {
 namespace tavo {
@@ -15,44 +15,37 @@ namespace {
 
 using Ring = CircularBuffer<SpeechFrame<float>, 256>;
 
-std::vector<std::string>* messages = nullptr;
-void Record(LogLevel level, const char*, const char* message) {
-  if (level == LogLevel::Error) messages->push_back(message);
-}
-
 class RingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    messages = &errors_;
-    Logger::Instance().SetCallback(Record);
-  }
-  void TearDown() override { Logger::Instance().SetCallback(nullptr); }
-
   static SpeechFrame<float>* Frame(int index) {
     auto* frame = new SpeechFrame<float>;
     frame->index = index;
     return frame;
   }
 
-  std::vector<std::string> errors_;
+  // The texts of the Errors logged so far.
+  std::vector<std::string> errors() const {
+    return capture_.Texts(LogLevel::Error);
+  }
+  LogCapture capture_;
 };
 
 TEST_F(RingTest, PushGetAndOverflow) {
   Ring ring;
   EXPECT_EQ(ring.Get(0), nullptr);
-  EXPECT_THAT(errors_, ::testing::ElementsAre(::testing::HasSubstr(
-                           "Attempt to get item 0 that does not exist in the "
-                           "buffer")));
-  errors_.clear();
+  EXPECT_THAT(errors(), ::testing::ElementsAre(::testing::HasSubstr(
+                            "Attempt to get item 0 that does not exist in the "
+                            "buffer")));
+  capture_.Clear();
   ASSERT_TRUE(ring.Push(Frame(0)));
   EXPECT_EQ(ring.start_index(), 0);
   EXPECT_EQ(ring.end_index(), 0);
   for (int i = 1; i < 256; ++i) ASSERT_TRUE(ring.Push(Frame(i)));
   EXPECT_TRUE(ring.IsFull());
   EXPECT_FALSE(ring.Push(Frame(256)));  // deleted: no leak under ASan
-  EXPECT_THAT(errors_, ::testing::ElementsAre(::testing::HasSubstr(
-                           "Push data overflow. start_index = 0, end_index = "
-                           "255, buffer size = 256")));
+  EXPECT_THAT(errors(), ::testing::ElementsAre(::testing::HasSubstr(
+                            "Push data overflow. start_index = 0, end_index = "
+                            "255, buffer size = 256")));
   EXPECT_EQ(ring.Get(255)->index, 255);
 }
 
@@ -79,10 +72,10 @@ TEST_F(RingTest, ReleasingAndWrapping) {
   EXPECT_EQ(ring.Get(44), nullptr);
   EXPECT_TRUE(ring.Set(300, nullptr));
   EXPECT_EQ(ring.Get(300), nullptr);
-  EXPECT_THAT(errors_, ::testing::Contains(::testing::HasSubstr(
-                           "Index 4 is too small (minimum value = 5)")));
-  EXPECT_THAT(errors_, ::testing::Contains(::testing::HasSubstr(
-                           "Index 10 is too big (maximum value = 9)")));
+  EXPECT_THAT(errors(), ::testing::Contains(::testing::HasSubstr(
+                            "Index 4 is too small (minimum value = 5)")));
+  EXPECT_THAT(errors(), ::testing::Contains(::testing::HasSubstr(
+                            "Index 10 is too big (maximum value = 9)")));
 }
 
 }  // namespace

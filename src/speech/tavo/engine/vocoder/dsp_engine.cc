@@ -115,6 +115,40 @@ T DspEngine<T, R>::FadeGain(const SpeechFrame<T>& frame, int k) const {
 }
 
 template <typename T, typename R>
+void DspEngine<T, R>::AddFadedSinusoids(int t0, const SpeechFrame<T>& frame,
+                                        const IndexRange& range, bool born,
+                                        std::vector<T>* waveform) {
+  scratch_.assign(t0, T(0));
+  const int l = std::min(frame.t0, t0);
+  // Born sinusoids fill the last l samples and reach the frame's phase at
+  // the right pitch mark; dying ones start from it and fill the first l.
+  const int offset = born ? t0 - l : 0;
+  const T n = static_cast<T>(kTableSize);
+  for (int k = range.first; k <= range.last; ++k) {
+    const T g = FadeGain(frame, k) * frame.amplitudes[k];
+    const T f = frame.frequencies[k];
+    T phase = frame.phases[k];
+    if (born) {
+      phase -= static_cast<T>(l) * f;
+      phase -= n * std::trunc(phase / n);
+    }
+    for (int j = offset; j < offset + l; ++j) {
+      phase += f;
+      scratch_[j] += g * Cosine(phase);
+    }
+  }
+  // The window 0.5 - 0.5 cos rises from about 0 to about 1 at the right
+  // pitch mark for births and falls from about 1 to about 0 for deaths.
+  const T step = T(kHalfTableSize) / static_cast<T>(l);
+  T sum = born ? step : static_cast<T>(l) * step;
+  for (int j = offset; j < offset + l; ++j) {
+    const T c = table_[static_cast<int32_t>(sum) & (kTableSize - 1)];
+    (*waveform)[j] += (T(0.5) - T(0.5) * c) * scratch_[j];
+    sum += step;
+  }
+}
+
+template <typename T, typename R>
 bool DspEngine<T, R>::SynthesizeBirth(int t0, const SpeechFrame<T>& right,
                                       const IndexRange& birth,
                                       std::vector<T>* waveform) {
@@ -122,26 +156,7 @@ bool DspEngine<T, R>::SynthesizeBirth(int t0, const SpeechFrame<T>& right,
   MIRELO_CHECK(InRange(birth, right), "InRange(birth, right)");
   MIRELO_CHECK(t0 > 0 && waveform->size() == static_cast<size_t>(t0),
                "waveform->size() == t0");
-  scratch_.assign(t0, T(0));
-  const int l = std::min(right.t0, t0);
-  const T n = static_cast<T>(kTableSize);
-  for (int k = birth.first; k <= birth.last; ++k) {
-    const T g = FadeGain(right, k) * right.amplitudes[k];
-    const T f = right.frequencies[k];
-    T phase = right.phases[k] - static_cast<T>(l) * f;
-    phase -= n * std::trunc(phase / n);
-    for (int j = 0; j < l; ++j) {
-      phase += f;
-      scratch_[t0 - l + j] += g * Cosine(phase);
-    }
-  }
-  const T step = T(kHalfTableSize) / static_cast<T>(l);
-  T sum = step;
-  for (int j = 0; j < l; ++j) {
-    const T c = table_[static_cast<int32_t>(sum) & (kTableSize - 1)];
-    (*waveform)[t0 - l + j] += (T(0.5) - T(0.5) * c) * scratch_[t0 - l + j];
-    sum += step;
-  }
+  AddFadedSinusoids(t0, right, birth, true, waveform);
   return true;
 }
 
@@ -153,24 +168,7 @@ bool DspEngine<T, R>::SynthesizeDeath(int t0, const SpeechFrame<T>& left,
   MIRELO_CHECK(InRange(death, left), "InRange(death, left)");
   MIRELO_CHECK(t0 > 0 && waveform->size() == static_cast<size_t>(t0),
                "waveform->size() == t0");
-  scratch_.assign(t0, T(0));
-  const int l = std::min(left.t0, t0);
-  for (int k = death.first; k <= death.last; ++k) {
-    const T g = FadeGain(left, k) * left.amplitudes[k];
-    const T f = left.frequencies[k];
-    T phase = left.phases[k];
-    for (int j = 0; j < l; ++j) {
-      phase += f;
-      scratch_[j] += g * Cosine(phase);
-    }
-  }
-  const T step = T(kHalfTableSize) / static_cast<T>(l);
-  T sum = static_cast<T>(l) * step;
-  for (int j = 0; j < l; ++j) {
-    const T c = table_[static_cast<int32_t>(sum) & (kTableSize - 1)];
-    (*waveform)[j] += (T(0.5) - T(0.5) * c) * scratch_[j];
-    sum += step;
-  }
+  AddFadedSinusoids(t0, left, death, false, waveform);
   return true;
 }
 

@@ -71,6 +71,11 @@ class DspEngine {
  private:
   // Phase of the track at sample n of the current period.
   T Phase(const SinusoidTrajectory<T>& s, int n) const;
+  // Adds the sinusoids of the range, at the frame's constant frequencies
+  // and amplitudes, faded in (born) or out over min(frame t0, t0) samples.
+  void AddFadedSinusoids(int t0, const SpeechFrame<T>& frame,
+                         const IndexRange& range, bool born,
+                         std::vector<T>* waveform);
   // The gain of a born or dying sinusoid at the pitch mark of frame.
   T FadeGain(const SpeechFrame<T>& frame, int k) const;
 

@@ -6,7 +6,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 
 namespace speech {
 namespace tavo {
@@ -15,19 +15,13 @@ namespace {
 
 using Random = math::Random<float>;
 
-std::vector<std::string>* messages = nullptr;
-void Record(LogLevel level, const char*, const char* message) {
-  if (level == LogLevel::Error) messages->push_back(message);
-}
-
 class SamplerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    messages = &errors_;
-    Logger::Instance().SetCallback(Record);
+  // The texts of the Errors logged so far.
+  std::vector<std::string> errors() const {
+    return capture_.Texts(LogLevel::Error);
   }
-  void TearDown() override { Logger::Instance().SetCallback(nullptr); }
-  std::vector<std::string> errors_;
+  LogCapture capture_;
 };
 
 TEST_F(SamplerTest, WarperRowsAreTheAllPassPhase) {
@@ -90,8 +84,8 @@ TEST_F(SamplerTest, SamplesAMcepFrame) {
   frame.Initialize(16000, 0, {0.5f}, {}, 100);
   EXPECT_FALSE(sampler.Sample(&frame));
   // A voiced frame needs an aperiodicity cepstrum: none given fails.
-  EXPECT_THAT(errors_, ::testing::Contains(::testing::HasSubstr(
-                           "condition failed: M_aper > 0")));
+  EXPECT_THAT(errors(), ::testing::Contains(::testing::HasSubstr(
+                            "condition failed: M_aper > 0")));
   SpeechFrame<float> unvoiced;
   unvoiced.Initialize(16000, 0, {0.5f}, {}, 0);
   ASSERT_TRUE(sampler.Sample(&unvoiced));
@@ -123,18 +117,18 @@ TEST_F(SamplerTest, CepstralAperiodicity) {
   SpeechFrame<float> longer;
   longer.Initialize(16000, 0, {0.0f}, {0.0f, 0.1f}, 120);
   EXPECT_FALSE(sampler.Sample(&longer));
-  EXPECT_THAT(errors_,
+  EXPECT_THAT(errors(),
               ::testing::ElementsAre(
                   ::testing::HasSubstr("condition failed: M_aper <= M_ampl"),
                   ::testing::HasSubstr(
                       "condition failed: "
                       "SampleMcepSpectraAndAperiodicitiesAtHarmonic")));
-  errors_.clear();
+  capture_.Clear();
   SpeechFrame<float> empty;
   empty.Initialize(16000, 0, {}, {}, 0);
   EXPECT_FALSE(sampler.Sample(&empty));
-  EXPECT_THAT(errors_, ::testing::Contains(
-                           ::testing::HasSubstr("condition failed: M > 0")));
+  EXPECT_THAT(errors(), ::testing::Contains(
+                            ::testing::HasSubstr("condition failed: M > 0")));
 }
 
 TEST_F(SamplerTest, BandAperiodicities) {

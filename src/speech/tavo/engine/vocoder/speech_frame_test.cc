@@ -7,26 +7,20 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 
 namespace speech {
 namespace tavo {
 namespace vocoder {
 namespace {
 
-std::vector<std::string>* messages = nullptr;
-void Record(LogLevel level, const char*, const char* message) {
-  if (level == LogLevel::Error) messages->push_back(message);
-}
-
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    messages = &errors_;
-    Logger::Instance().SetCallback(Record);
+  // The texts of the Errors logged so far.
+  std::vector<std::string> errors() const {
+    return capture_.Texts(LogLevel::Error);
   }
-  void TearDown() override { Logger::Instance().SetCallback(nullptr); }
-  std::vector<std::string> errors_;
+  LogCapture capture_;
 };
 
 TEST_F(FrameTest, InitializeFoldsAndRoundsF0) {
@@ -63,7 +57,7 @@ TEST_F(FrameTest, InitializeFoldsAndRoundsF0) {
   }
   // Three invalid F0 values, three Errors; the unvoiced frame at 16 kHz has
   // 80 harmonics up to 8000 Hz and F0 0.
-  EXPECT_EQ(errors_.size(), 3u);
+  EXPECT_EQ(errors().size(), 3u);
   SpeechFrame<float> frame;
   frame.Initialize(16000, 0, {}, {}, 0);
   EXPECT_EQ(frame.f0, 0);
@@ -81,7 +75,7 @@ TEST_F(FrameTest, SanityNamesTheFirstWrongSize) {
   EXPECT_FALSE(frame.Sanity());
   frame.aperiodicities.resize(80);
   EXPECT_TRUE(frame.Sanity());
-  EXPECT_THAT(errors_,
+  EXPECT_THAT(errors(),
               ::testing::ElementsAre(
                   ::testing::HasSubstr(
                       "amplitude size 0 is not equal to number of harmonics "
@@ -99,13 +93,13 @@ TEST_F(FrameTest, RangeTests) {
   EXPECT_TRUE(InRange(4, frame));
   EXPECT_FALSE(InRange(5, frame));
   EXPECT_FALSE(InRange(-1, frame));
-  EXPECT_THAT(errors_, ::testing::ElementsAre(
-                           ::testing::HasSubstr("IndexRange (0, 5) is out of "
-                                                "range [0, 5]"),
-                           ::testing::HasSubstr("IndexRange (-1, 2) contains "
-                                                "negative indices"),
-                           ::testing::HasSubstr("Index 5 is out of range"),
-                           ::testing::HasSubstr("Index -1 is negative")));
+  EXPECT_THAT(errors(), ::testing::ElementsAre(
+                            ::testing::HasSubstr("IndexRange (0, 5) is out of "
+                                                 "range [0, 5]"),
+                            ::testing::HasSubstr("IndexRange (-1, 2) contains "
+                                                 "negative indices"),
+                            ::testing::HasSubstr("Index 5 is out of range"),
+                            ::testing::HasSubstr("Index -1 is negative")));
 }
 
 TEST(SplitHeadTest, MovesTheHead) {

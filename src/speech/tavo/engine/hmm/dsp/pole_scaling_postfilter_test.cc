@@ -7,7 +7,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/hmm/dsp/mlsa_vocoder.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 
@@ -15,13 +15,6 @@ namespace speech {
 namespace tavo {
 namespace hmm {
 namespace {
-
-std::vector<std::string>* messages = nullptr;
-void Record(LogLevel level, const char*, const char* message) {
-  if (level == LogLevel::Error || level == LogLevel::Warn) {
-    messages->push_back(message);
-  }
-}
 
 TEST(PoleScalingPostfilterTest, SmoothedScaleWeightsEachCoefficient) {
   struct Case {
@@ -75,12 +68,9 @@ TEST(PoleScalingPostfilterTest, DeemphasisRoundTripAndShortFrames) {
 }
 
 TEST(PoleScalingPostfilterTest, MatrixModeSpreadsTheChange) {
-  std::vector<std::string> got;
-  messages = &got;
-  Logger::Instance().SetCallback(Record);
+  LogCapture capture;
   PoleScalingPostfilter postfilter(true, false, 1.0f);
-  Logger::Instance().SetCallback(nullptr);
-  EXPECT_EQ(got.size(), 1u);
+  EXPECT_EQ(capture.Texts(LogLevel::Warn).size(), 1u);
   const int n = PoleScalingPostfilter::kTableSize;
   std::vector<float> matrix(n * n, 0.0f);
   for (int i = 0; i < n; ++i) matrix[i * n + i] = 1;
@@ -108,15 +98,13 @@ TEST(PoleScalingPostfilterTest, MatrixModeSpreadsTheChange) {
 }
 
 TEST(PoleScalingPostfilterTest, LongFramesWithTablesAreRefused) {
-  std::vector<std::string> got;
-  messages = &got;
-  Logger::Instance().SetCallback(Record);
+  LogCapture capture;
   PoleScalingPostfilter postfilter(false, true, 1.0f);
   std::vector<float> frame(41, 0.5f), history = {1, 1};
   postfilter.ApplyToFrame(41, {1.0f}, frame.data(), &history);
-  Logger::Instance().SetCallback(nullptr);
   EXPECT_EQ(frame, std::vector<float>(41, 0.5f));
-  EXPECT_THAT(got, ::testing::ElementsAre(::testing::HasSubstr("41")));
+  EXPECT_THAT(capture.Texts(LogLevel::Error),
+              ::testing::ElementsAre(::testing::HasSubstr("41")));
   // Plain scaling has no table and takes any length.
   PoleScalingPostfilter(false, false, 1.0f)
       .ApplyToFrame(41, {1.0f}, frame.data(), &history);

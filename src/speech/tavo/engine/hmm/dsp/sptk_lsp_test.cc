@@ -4,7 +4,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/hmm/dsp/mlsa_vocoder.h"
 #include "speech/tavo/engine/hmm/dsp/sptk.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
@@ -137,17 +137,8 @@ TEST(LspArrangeTest, RepairsFrames) {
   EXPECT_FLOAT_EQ(w[3], 2.0f);
 }
 
-std::vector<std::string>* messages = nullptr;
-void Record(LogLevel level, const char*, const char* message) {
-  if (level == LogLevel::Error || level == LogLevel::Warn) {
-    messages->push_back(message);
-  }
-}
-
 TEST(LspPostfilterTest, RangeAndEffect) {
-  std::vector<std::string> got;
-  messages = &got;
-  Logger::Instance().SetCallback(Record);
+  LogCapture capture;
   const std::vector<float> in = {9, 0.3f, 0.5f, 1.5f, 2.5f};
   std::vector<float> out(5, 0.0f);
   EXPECT_TRUE(LSPPostfilter(in.data(), out.data(), 1.0f, 2, 4));
@@ -156,11 +147,11 @@ TEST(LspPostfilterTest, RangeAndEffect) {
   EXPECT_EQ(out[0], 0.0f);  // the gain is not copied
   EXPECT_FALSE(LSPPostfilter(in.data(), out.data(), 0.0f, 2, 4));
   EXPECT_FALSE(LSPPostfilter(in.data(), out.data(), 1.5f, 2, 4));
-  Logger::Instance().SetCallback(nullptr);
-  EXPECT_THAT(got, ::testing::ElementsAre(
-                       ::testing::HasSubstr("Postfilter coef beta=0.000000e+00 "
-                                            "is out of range (0 < beta <=1.0)"),
-                       ::testing::HasSubstr("beta=1.5")));
+  EXPECT_THAT(capture.Texts(LogLevel::Error),
+              ::testing::ElementsAre(
+                  ::testing::HasSubstr("Postfilter coef beta=0.000000e+00 "
+                                       "is out of range (0 < beta <=1.0)"),
+                  ::testing::HasSubstr("beta=1.5")));
   // A narrow pair (0.3, 0.5) next to wide gaps: the inner values move, the
   // outer ones stay; m 2 changes nothing.
   EXPECT_TRUE(LSPPostfilter(in.data(), out.data(), 0.5f, 2, 4));
@@ -205,9 +196,7 @@ TEST(LspVocoderTest, StageOneCascadeIsTheDirectRecursion) {
 }
 
 TEST(LspVocoderTest, InitializeChecks) {
-  std::vector<std::string> got;
-  messages = &got;
-  Logger::Instance().SetCallback(Record);
+  LogCapture capture;
   SynthParams params;
   params.gamma = -1;
   MlsaVocoder vocoder;
@@ -219,13 +208,13 @@ TEST(LspVocoderTest, InitializeChecks) {
   EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 80, 17, false));
   EXPECT_TRUE(vocoder.Initialize(params, 24, 16000, 80, 1, false));
   EXPECT_TRUE(vocoder.fixed_point());
-  got.clear();
+  capture.Clear();
   EXPECT_TRUE(vocoder.Initialize(params, 107, 16000, 80, 1, false));
   EXPECT_FALSE(vocoder.fixed_point());
-  Logger::Instance().SetCallback(nullptr);
-  EXPECT_THAT(got, ::testing::ElementsAre(::testing::HasSubstr(
-                       "Fixed point LSP conversion cannot be used for static "
-                       "order of 36. Switching to floating point.")));
+  EXPECT_THAT(capture.Texts(LogLevel::Warn),
+              ::testing::ElementsAre(::testing::HasSubstr(
+                  "Fixed point LSP conversion cannot be used for static "
+                  "order of 36. Switching to floating point.")));
 }
 
 }  // namespace
