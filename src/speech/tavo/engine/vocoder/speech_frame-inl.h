@@ -11,6 +11,14 @@
 namespace speech {
 namespace tavo {
 namespace vocoder {
+namespace frame_internal {
+
+// Rates at which every folded F0 (25 ... 800 Hz) has a period of at least one
+// sample and the harmonic tables stay small.
+constexpr float kMinSamplingRate = 1000;
+constexpr float kMaxSamplingRate = 192000;
+
+}  // namespace frame_internal
 
 template <typename T>
 void SpeechFrame<T>::Initialize(T sampling_rate, T index_value,
@@ -18,6 +26,16 @@ void SpeechFrame<T>::Initialize(T sampling_rate, T index_value,
                                 const std::vector<T>& aperiodicities_in,
                                 T f0_in) {
   const T fs = sampling_rate;
+  if (!(fs >= frame_internal::kMinSamplingRate &&
+        fs <= frame_internal::kMaxSamplingRate)) {
+    // No period or harmonic count can be formed: an empty frame.
+    TAVO_ERROR("SpeechFrame: sampling rate %f outside %d ... %d",
+               static_cast<double>(fs),
+               static_cast<int>(frame_internal::kMinSamplingRate),
+               static_cast<int>(frame_internal::kMaxSamplingRate));
+    *this = SpeechFrame<T>();
+    return;
+  }
   f0_default = fs / std::round(fs / T(100));
   if (!std::isfinite(f0_in) || f0_in < 0) {
     TAVO_ERROR("SpeechFrame: F0 %f is not a valid frequency, frame unvoiced",

@@ -21,7 +21,9 @@ struct SpeechFrame {
   // Fills the frame from one frame of synthesizer output: F0 0 is unvoiced
   // (about 100 Hz, fs / F0 whole); a voiced F0 is folded by octaves into
   // [25, 800] Hz and rounded to a whole period. A negative or non-finite F0
-  // is unvoiced, with an Error. Sizes `frequencies` (in Hz) only.
+  // is unvoiced, with an Error. Sizes `frequencies` (in Hz) only. A rate
+  // outside 1000 ... 192000 Hz leaves an empty frame (no sinusoids), with an
+  // Error.
   void Initialize(T sampling_rate, T index,
                   const std::vector<T>& raw_amplitudes,
                   const std::vector<T>& raw_aperiodicities, T f0);

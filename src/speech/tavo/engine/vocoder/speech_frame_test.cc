@@ -66,6 +66,18 @@ TEST_F(FrameTest, InitializeFoldsAndRoundsF0) {
   EXPECT_FLOAT_EQ(frame.frequencies[79], 8000);
 }
 
+TEST_F(FrameTest, UnusableRatesLeaveAnEmptyFrame) {
+  for (float fs : {0.0f, -16000.0f, 999.0f, 1e9f,
+                   std::numeric_limits<float>::quiet_NaN()}) {
+    SpeechFrame<float> frame;
+    frame.Initialize(fs, 3, {1}, {}, 120);
+    EXPECT_EQ(frame.num_sinusoids, 0);
+    EXPECT_EQ(frame.t0, 0);
+    EXPECT_TRUE(frame.frequencies.empty());
+  }
+  EXPECT_EQ(errors().size(), 5u);
+}
+
 TEST_F(FrameTest, SanityNamesTheFirstWrongSize) {
   SpeechFrame<float> frame;
   frame.Initialize(16000, 0, {}, {}, 0);

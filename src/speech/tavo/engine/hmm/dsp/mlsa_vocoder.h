@@ -67,9 +67,10 @@ class MlsaVocoder {
   // must run again before use.
   void Clear();
 
-  // Scales every frame k whose scale vector k + 1 exists (scales[k + 1], with
-  // its neighbours, not owned, outliving the vocoder's use) with postfilter;
-  // primes the history on scale vector 0. Ignored with fewer than 2 vectors.
+  // After Initialize (which detaches it): scales every frame k whose scale
+  // vector k + 1 exists with postfilter (scales, not owned, outlive the
+  // vocoder's use) and primes the history on scale vector 0. Ignored with
+  // fewer than 2 vectors.
   void AttachPoleScaling(std::unique_ptr<PoleScalingPostfilter> postfilter,
                          const std::vector<std::vector<float>>* scales);
   // Index of the frame about to be filtered, for pole scaling.
