@@ -135,6 +135,22 @@ TEST(DspEngineTest, MatchingRules) {
     EXPECT_EQ(wave.size(), 100u);
     for (float v : wave) ASSERT_TRUE(std::isfinite(v));
   }
+  // A 200-sample period from 40 to 50 harmonics (right t0 100): the births
+  // fill only the last 100 samples, the first 100 are the matched 40 alone.
+  std::vector<float> matched;
+  ASSERT_TRUE(engine.SynthesizeMatched(200, h40, h50, 39, &matched));
+  ASSERT_TRUE(engine.SynthesizePeriod(200, h40, h50, &wave));
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(wave[n], matched[n]) << n;
+  bool born = false;
+  for (int n = 100; n < 200; ++n) born = born || wave[n] != matched[n];
+  EXPECT_TRUE(born);
+  // From 60 to 40 (ratio 0.5): nothing matched; the 60 die within the left
+  // t0 (120) and the 40 are born within the right t0 (80) of a 300-sample
+  // period, so the middle stays silent.
+  ASSERT_TRUE(engine.SynthesizePeriod(300, h60, h40, &wave));
+  for (int n = 120; n < 220; ++n) ASSERT_EQ(wave[n], 0.0f) << n;
+  EXPECT_NE(wave[10], 0.0f);
+  EXPECT_NE(wave[290], 0.0f);
   // Bad ranges and sizes fail with the engine's messages.
   Logger::Instance().SetCallback([](LogLevel, const char*, const char*) {});
   EXPECT_FALSE(engine.SynthesizeBirth(100, h40, IndexRange{0, 40}, &wave));
