@@ -63,6 +63,18 @@ double HarmonicDb(const std::vector<Sample>& x, size_t from, size_t n,
   return 20 * std::log10(std::abs(sum) + 1e-9);
 }
 
+// Whether the harmonic levels (harmonic k + 1 at index k) have a local peak
+// within one harmonic of the formant.
+bool HasPeakNear(const std::vector<double>& level, double f0, double formant) {
+  for (size_t k = 1; k + 1 < level.size(); ++k) {
+    if (level[k] >= level[k - 1] && level[k] >= level[k + 1] &&
+        std::fabs((k + 1) * f0 - formant) <= f0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(VocoderWavTest, HarmonicEnvelopeFollowsTheVowel) {
   const std::string dir = ::testing::TempDir() + "vocoder_wav_test";
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
@@ -118,14 +130,38 @@ TEST(VocoderWavTest, HarmonicEnvelopeFollowsTheVowel) {
     }
     // A peak of the harmonic envelope within a harmonic of each formant.
     for (double formant : formants) {
-      bool found = false;
-      for (size_t k = 1; k + 1 < level.size(); ++k) {
-        if (level[k] >= level[k - 1] && level[k] >= level[k + 1] &&
-            std::fabs((k + 1) * f0 - formant) <= f0) {
-          found = true;
-        }
-      }
-      EXPECT_TRUE(found) << formant;
+      EXPECT_TRUE(HasPeakNear(level, f0, formant)) << formant;
+    }
+  }
+}
+
+// The pulse excitation through the line-spectral-pair and warped-lattice
+// filters, and the harmonic vocoder: a peak of the harmonic envelope within a
+// harmonic of each formant.
+TEST(VocoderWavTest, OtherFiltersKeepTheFormants) {
+  const std::string dir = ::testing::TempDir() + "vocoder_wav_filters";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  const std::string command = std::string(VOCODER_WAV_PATH) + " --out_dir '" +
+                              dir + "' --beta 0 > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name :
+       {"lsp", "warped", "mirelo_mcep", "mirelo_mcep_band_ap"}) {
+    SCOPED_TRACE(name);
+    int rate = 0;
+    const std::vector<int16_t> x =
+        ReadWav(dir + "/vowel_" + name + ".wav", &rate);
+    ASSERT_EQ(rate, 16000);
+    // The harmonic vocoder keeps up to a period back for the next frames.
+    ASSERT_GE(x.size(), 15600u);
+    ASSERT_LE(x.size(), 16000u);
+    const double f0 = 100 + 40 * 100 / 199.0;
+    const size_t n = static_cast<size_t>(4 * rate / f0);
+    std::vector<double> level;
+    for (int k = 1; k * f0 < rate / 2 - f0; ++k) {
+      level.push_back(HarmonicDb(x, 8000 - n / 2, n, f0, k, rate));
+    }
+    for (double formant : {700.0, 1220.0, 2600.0}) {
+      EXPECT_TRUE(HasPeakNear(level, f0, formant)) << formant;
     }
   }
 }

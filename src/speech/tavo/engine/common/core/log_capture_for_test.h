@@ -33,6 +33,15 @@ class LogCapture {
   const std::vector<Line>& lines() const { return *Lines(); }
   void Clear() { Lines()->clear(); }
 
+  // The texts of the lines logged at `level`, in order.
+  std::vector<std::string> Texts(LogLevel level) const {
+    std::vector<std::string> texts;
+    for (const Line& line : *Lines()) {
+      if (line.level == level) texts.push_back(line.text);
+    }
+    return texts;
+  }
+
   // "level text" per line, for compact comparisons.
   std::vector<std::string> Summary() const {
     std::vector<std::string> summary;

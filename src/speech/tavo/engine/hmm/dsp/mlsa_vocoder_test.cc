@@ -178,14 +178,22 @@ TEST(MlsaVocoderTest, UnknownCompressorMessages) {
 TEST(MlsaVocoderTest, RefusesWhatItCannotRun) {
   SynthParams params;
   MlsaVocoder vocoder;
-  EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 80, 2, true));
+  EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 80, 17, true));
   EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 80, 0, false));
   EXPECT_FALSE(vocoder.Initialize(params, 0, 16000, 80, 0, true));
   EXPECT_FALSE(vocoder.Initialize(params, 1001, 16000, 80, 0, true));
   EXPECT_FALSE(vocoder.Initialize(params, 24, 16000, 0, 0, true));
   SynthParams wlf;
   wlf.mcep_wlf = true;
-  EXPECT_FALSE(vocoder.Initialize(wlf, 24, 16000, 80, 0, true));
+  for (int order : {1, 256}) {
+    wlf.wlf_filter_order = order;
+    EXPECT_FALSE(vocoder.Initialize(wlf, 24, 16000, 80, 0, true));
+  }
+  wlf.wlf_filter_order = 40;
+  for (int size : {32, 100, 1024}) {
+    wlf.wlf_conversion_fft_order = size;
+    EXPECT_FALSE(vocoder.Initialize(wlf, 24, 16000, 80, 0, true));
+  }
   SynthParams compressor;
   compressor.dynamic_range_compression_type = "loud";
   EXPECT_FALSE(vocoder.Initialize(compressor, 24, 16000, 80, 0, true));

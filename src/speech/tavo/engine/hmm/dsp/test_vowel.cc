@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "speech/tavo/engine/hmm/dsp/warped_lattice_filter.h"
+
 namespace speech {
 namespace tavo {
 namespace hmm {
@@ -63,6 +65,49 @@ double MelCepstrumLogMagnitude(const std::vector<float>& c, double alpha,
   double l = 0;
   for (size_t i = 0; i < c.size(); ++i) l += c[i] * std::cos(i * wt);
   return l;
+}
+
+std::vector<float> LineSpectralFrequencies(const std::vector<double>& a) {
+  const int m = static_cast<int>(a.size()) - 1;
+  auto part = [&](double w, bool imaginary) {
+    double sum = 0;
+    for (int k = 0; k <= m; ++k) {
+      const double angle = w * ((m + 1) / 2.0 - k);
+      sum += a[k] * (imaginary ? std::sin(angle) : std::cos(angle));
+    }
+    return sum;
+  };
+  std::vector<float> roots;
+  const int steps = 20000;
+  for (bool imaginary : {false, true}) {
+    for (int i = 1; i < steps - 1; ++i) {
+      double lo = M_PI * i / steps, hi = M_PI * (i + 1) / steps;
+      if ((part(lo, imaginary) > 0) == (part(hi, imaginary) > 0)) continue;
+      for (int b = 0; b < 60; ++b) {
+        const double mid = 0.5 * (lo + hi);
+        if ((part(mid, imaginary) > 0) == (part(lo, imaginary) > 0)) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      roots.push_back(static_cast<float>(0.5 * (lo + hi)));
+    }
+  }
+  std::sort(roots.begin(), roots.end());
+  return roots;
+}
+
+std::vector<float> VowelLspFrame(int m, float alpha, float fs, float log_gain) {
+  const std::vector<float> c = VowelMelCepstrum(24, alpha, fs, log_gain);
+  WarpedLatticeFilter lattice;
+  if (!lattice.Initialize(m, 256)) return {};
+  const float gain = lattice.McepToReflection(c.data(), 24);
+  const std::vector<double> a(lattice.predictor(), lattice.predictor() + m + 1);
+  std::vector<float> frame = {gain};
+  const std::vector<float> w = LineSpectralFrequencies(a);
+  frame.insert(frame.end(), w.begin(), w.end());
+  return frame;
 }
 
 }  // namespace dsp

@@ -24,6 +24,15 @@ double WarpedFrequency(double w, double alpha);
 double MelCepstrumLogMagnitude(const std::vector<float>& c, double alpha,
                                double w);
 
+// The line spectral frequencies of the predictor a[0..m] (a[0] = 1, A(z)
+// stable): the zeros in (0, pi) of the real and imaginary parts of
+// A(e^jw) e^(jw (m+1)/2), ascending, found on a grid by bisection.
+std::vector<float> LineSpectralFrequencies(const std::vector<double>& a);
+
+// An LSP frame [K, w1..wm] of the vowel for stage 1 at warping alpha: the
+// all-pole model K / A of the vowel's spectrum on the warped axis.
+std::vector<float> VowelLspFrame(int m, float alpha, float fs, float log_gain);
+
 }  // namespace dsp
 }  // namespace hmm
 }  // namespace tavo

@@ -195,14 +195,27 @@ std::vector<int16_t> RenderVowel(ExcitationKind kind,
   params.frame_period = options.frame_shift;
   params.alpha = options.alpha;
   params.postfilter_coef = options.beta;
+  const float fs = static_cast<float>(options.sample_rate);
+  unsigned stage = 0;
+  std::vector<float> vowel;
+  if (options.filter == FilterKind::kLsp) {
+    // No LSP postfilter (beta 1); the vowel's all-pole model.
+    stage = 1;
+    params.gamma_stage = 1;
+    params.gamma = -1;
+    params.postfilter_coef = 1;
+    vowel = VowelLspFrame(options.order, options.alpha, fs, options.log_gain);
+  } else {
+    params.mcep_wlf = options.filter == FilterKind::kWarpedLattice;
+    vowel =
+        VowelMelCepstrum(options.order, options.alpha, fs, options.log_gain);
+  }
   MlsaVocoder vocoder;
-  if (!vocoder.Initialize(params, options.order, options.sample_rate,
-                          options.frame_shift, 0, true)) {
+  if (vowel.size() != static_cast<size_t>(options.order) + 1 ||
+      !vocoder.Initialize(params, options.order, options.sample_rate,
+                          options.frame_shift, stage, true)) {
     return {};
   }
-  const std::vector<float> vowel = VowelMelCepstrum(
-      options.order, options.alpha, static_cast<float>(options.sample_rate),
-      options.log_gain);
   std::vector<float> frame = vowel;
   vocoder.FilterFirstFrame(params, frame.data(), options.order);
   std::vector<int16_t> out(excitation.size());

@@ -27,7 +27,15 @@ enum class ExcitationKind {
 const std::vector<ExcitationKind>& AllExcitationKinds();
 const char* ExcitationName(ExcitationKind kind);
 
+// The vocoder's synthesis filter.
+enum class FilterKind {
+  kMlsa,           // mel-cepstral mode
+  kLsp,            // line-spectral-pair mode, stage 1, fixed point
+  kWarpedLattice,  // warped-lattice mode, order 40, 256-point conversion
+};
+
 struct RenderOptions {
+  FilterKind filter = FilterKind::kMlsa;
   int sample_rate = 16000;
   int frame_shift = 80;
   int order = 24;
