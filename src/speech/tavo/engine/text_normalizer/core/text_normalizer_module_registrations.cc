@@ -6,6 +6,8 @@
 
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_basic.h"
+#include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_default.h"
 
 namespace speech {
 namespace tavo {
@@ -14,6 +16,12 @@ void RegisterTextNormalizerModules(
     TextNormalizerModuleFactory::Mapping* mapping) {
   const TextNormalizerModuleRegister<BrutalTokensToWords>
       BrutalTokensToWords_registerer("BrutalTokensToWords", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsBasic>
+      ResolveHomographsBasic_registerer("ResolveHomographsBasic", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsDefault>
+      ResolveHomographsDefault_registerer("ResolveHomographsDefault", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsEn>
+      ResolveHomographsEn_registerer("ResolveHomographsEn", mapping);
 }
 
 }  // namespace tavo
