@@ -8,6 +8,8 @@
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
 #include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_basic.h"
 #include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_default.h"
+#include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_basic.h"
+#include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_fr.h"
 
 namespace speech {
 namespace tavo {
@@ -22,6 +24,12 @@ void RegisterTextNormalizerModules(
       ResolveHomographsDefault_registerer("ResolveHomographsDefault", mapping);
   const TextNormalizerModuleRegister<ResolveHomographsEn>
       ResolveHomographsEn_registerer("ResolveHomographsEn", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsBasic>
+      ResolveVariantsBasic_registerer("ResolveVariantsBasic", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsDefault>
+      ResolveVariantsDefault_registerer("ResolveVariantsDefault", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsFr>
+      ResolveVariantsFr_registerer("ResolveVariantsFr", mapping);
 }
 
 }  // namespace tavo
