@@ -6,6 +6,8 @@
 
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/resolve_archiphonemes/resolve_final_schwa_fr.h"
+#include "speech/tavo/engine/text_normalizer/resolve_archiphonemes/resolve_liaisons_fr.h"
 #include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_basic.h"
 #include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_default.h"
 #include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_basic.h"
@@ -30,6 +32,10 @@ void RegisterTextNormalizerModules(
       ResolveVariantsDefault_registerer("ResolveVariantsDefault", mapping);
   const TextNormalizerModuleRegister<ResolveVariantsFr>
       ResolveVariantsFr_registerer("ResolveVariantsFr", mapping);
+  const TextNormalizerModuleRegister<ResolveFinalSchwaFr>
+      ResolveFinalSchwaFr_registerer("ResolveFinalSchwaFr", mapping);
+  const TextNormalizerModuleRegister<ResolveLiaisonsFr>
+      ResolveLiaisonsFr_registerer("ResolveLiaisonsFr", mapping);
 }
 
 }  // namespace tavo
