@@ -15,6 +15,12 @@ const std::string* WordName(const LinguisticItem& word) {
   return name->sval;
 }
 
+bool IsPauseWord(const LinguisticItem* word) {
+  if (word == nullptr) return false;
+  const Val* name = typed_params::FindQuiet(*word, "name", Val::STRING);
+  return name != nullptr && *name->sval == "sil";
+}
+
 const std::vector<std::string>* StringListParam(const TreeMap& params,
                                                 const std::string& path) {
   const Val* list = typed_params::FindQuiet(params, path, Val::STRING_LIST);

@@ -20,6 +20,9 @@ namespace tavo {
 // skipped: ...", when it has none or one of another kind.
 const std::string* WordName(const LinguisticItem& word);
 
+// Whether `word` is a pause word (its "name" is "sil"); false for null.
+bool IsPauseWord(const LinguisticItem* word);
+
 // The list of strings at the dotted `path` of `params` (a list written
 // "{ }" counts as an empty list of strings); null when missing, and null
 // after an error when it holds another kind.

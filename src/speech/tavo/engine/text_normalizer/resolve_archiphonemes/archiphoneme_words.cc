@@ -73,10 +73,5 @@ const std::string* StoredPron(const LinguisticItem* word) {
   return pron == nullptr ? nullptr : pron->sval;
 }
 
-bool IsPause(const LinguisticItem& word) {
-  const Val* name = typed_params::FindQuiet(word, "name", Val::STRING);
-  return name != nullptr && *name->sval == "sil";
-}
-
 }  // namespace tavo
 }  // namespace speech

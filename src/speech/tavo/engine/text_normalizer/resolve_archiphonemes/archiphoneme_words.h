@@ -44,8 +44,6 @@ bool WordPronunciation(const LinguisticItem& word, const Lexicon* voice,
 
 // The word's string "pron", or null.
 const std::string* StoredPron(const LinguisticItem* word);
-// Whether `word` is a pause word (named "sil").
-bool IsPause(const LinguisticItem& word);
 // Whether the one character `c` equals the whole of `symbol`.
 inline bool CharIs(char c, const std::string& symbol) {
   return symbol.size() == 1 && symbol[0] == c;

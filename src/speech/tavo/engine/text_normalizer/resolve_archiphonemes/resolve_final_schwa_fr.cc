@@ -58,7 +58,7 @@ bool ResolveFinalSchwaFr::FinalSchwaAt(const std::string& pron,
 }
 
 bool ResolveFinalSchwaFr::KeepsSchwaBefore(const LinguisticItem* next) const {
-  if (next == nullptr || IsPause(*next)) return false;
+  if (next == nullptr || IsPauseWord(next)) return false;
   const std::string* pron = StoredPron(next);
   return pron != nullptr && (pron->empty() || !CharIn((*pron)[0], vowels_));
 }

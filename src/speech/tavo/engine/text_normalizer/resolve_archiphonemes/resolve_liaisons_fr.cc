@@ -23,7 +23,7 @@ bool ResolveLiaisonsFr::Setup() {
 }
 
 bool ResolveLiaisonsFr::MakesLiaisonBefore(const LinguisticItem* next) const {
-  if (next == nullptr || IsPause(*next) || next->contains("proper")) {
+  if (next == nullptr || IsPauseWord(next) || next->contains("proper")) {
     return false;
   }
   const std::string* pron = StoredPron(next);

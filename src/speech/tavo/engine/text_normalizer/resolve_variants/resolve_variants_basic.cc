@@ -1,7 +1,6 @@
 #include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_basic.h"
 
 #include "speech/tavo/engine/common/core/logger.h"
-#include "speech/tavo/engine/common/core/typed_params.h"
 #include "speech/tavo/engine/text_normalizer/core/module_inputs.h"
 
 namespace speech {
@@ -12,12 +11,6 @@ const char kSilence[] = "sil";
 // The break mark these modules read; nothing writes it under this name, so
 // pause words alone mark phrase edges.
 const char kPhaseBreak[] = "phase_break";
-
-bool IsSilence(const LinguisticItem* word) {
-  if (word == nullptr) return false;
-  const Val* name = typed_params::FindQuiet(*word, "name", Val::STRING);
-  return name != nullptr && *name->sval == kSilence;
-}
 
 bool MarksBreak(const LinguisticItem* word) {
   return word != nullptr && word->flag(kPhaseBreak);
@@ -92,7 +85,7 @@ bool ResolveVariantsBasic::Run(SynthesisOutput* output) const {
         id != kSilence &&
         (reduce_except_next_vowel_.count(id) == 0 || !next_begins_with_vowel) &&
         (reduce_except_init_final_.count(id) == 0 ||
-         (!break_follows && !MarksBreak(previous) && !IsSilence(previous))) &&
+         (!break_follows && !MarksBreak(previous) && !IsPauseWord(previous))) &&
         reduce_never_.count(id) == 0 && function_words_.count(id) != 0 &&
         count > 1;
     if (reducible) {
