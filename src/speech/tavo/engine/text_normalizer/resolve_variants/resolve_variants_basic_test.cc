@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_controller.h"
+#include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
 #include "speech/tavo/engine/text_normalizer/core/word_stream_test_util.h"
 
 namespace speech {
@@ -181,6 +182,15 @@ TEST(ResolveVariantsDefaultTest, ChainLeavesLexiconWordsWithVariants) {
     EXPECT_TRUE(lexicon->Contains(name)) << name;
   }
   EXPECT_EQ(WordStrings(*request, "variant"), std::vector<std::string>(5, "0"));
+}
+
+TEST(ResolveVariantsDefaultTest, WordStreamModulesAreRegistered) {
+  for (const char* name :
+       {"ResolveHomographsBasic", "ResolveHomographsDefault",
+        "ResolveHomographsEn", "ResolveVariantsBasic", "ResolveVariantsDefault",
+        "ResolveVariantsFr", "ResolveFinalSchwaFr", "ResolveLiaisonsFr"}) {
+    EXPECT_NE(TextNormalizerModuleFactory::Find(name), nullptr) << name;
+  }
 }
 
 }  // namespace
