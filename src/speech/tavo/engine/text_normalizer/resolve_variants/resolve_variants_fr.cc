@@ -24,8 +24,8 @@ NextWord Describe(const LinguisticItem* next) {
   const Val* value = typed_params::FindQuiet(*next, "name", Val::STRING);
   const std::string name = value == nullptr ? std::string() : *value->sval;
   described.usable = name != "sil";
-  described.consonant =
-      !name.empty() && std::strchr("bcdfgjklmnpqrstvwxz", name[0]) != nullptr;
+  described.consonant = !name.empty() && name[0] != '\0' &&
+                        std::strchr("bcdfgjklmnpqrstvwxz", name[0]) != nullptr;
   described.proper = next->contains("proper");
   return described;
 }

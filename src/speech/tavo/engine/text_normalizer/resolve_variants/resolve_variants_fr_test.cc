@@ -140,6 +140,18 @@ TEST(ResolveVariantsFrTest, MessagesAndExistingVariants) {
             "four has more than 3 variants. Not expected.");
 }
 
+TEST(ResolveVariantsFrTest, NextNameStartingWithNulIsNoConsonant) {
+  std::unique_ptr<CombinedLexicon> lexicon = FrenchLexicon();
+  auto params = ParamsFromText("language \"fr\" ;");
+  ResolveVariantsFr module(params.get(), lexicon.get());
+  ASSERT_TRUE(module.Setup());
+  auto request = NewRequest();
+  AddWord(request.get(), "name \"tout\" ;");
+  AddWord(request.get(), "variant \"v\" ;")->set("name", std::string("\0b", 2));
+  EXPECT_TRUE(module.Run(request.get()));
+  EXPECT_EQ(WordStrings(*request, "variant")[0], "mute.0");
+}
+
 TEST(ResolveVariantsFrTest, CompressedLexiconNamesVariantsByPosition) {
   std::unique_ptr<CombinedLexicon> lexicon = FrenchLexicon();
   testing_util::CompressedCopy compressed(*lexicon);
