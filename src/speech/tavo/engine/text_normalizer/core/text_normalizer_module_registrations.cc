@@ -6,6 +6,12 @@
 
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/resolve_archiphonemes/resolve_final_schwa_fr.h"
+#include "speech/tavo/engine/text_normalizer/resolve_archiphonemes/resolve_liaisons_fr.h"
+#include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_basic.h"
+#include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_default.h"
+#include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_basic.h"
+#include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_fr.h"
 
 namespace speech {
 namespace tavo {
@@ -14,6 +20,22 @@ void RegisterTextNormalizerModules(
     TextNormalizerModuleFactory::Mapping* mapping) {
   const TextNormalizerModuleRegister<BrutalTokensToWords>
       BrutalTokensToWords_registerer("BrutalTokensToWords", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsBasic>
+      ResolveHomographsBasic_registerer("ResolveHomographsBasic", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsDefault>
+      ResolveHomographsDefault_registerer("ResolveHomographsDefault", mapping);
+  const TextNormalizerModuleRegister<ResolveHomographsEn>
+      ResolveHomographsEn_registerer("ResolveHomographsEn", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsBasic>
+      ResolveVariantsBasic_registerer("ResolveVariantsBasic", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsDefault>
+      ResolveVariantsDefault_registerer("ResolveVariantsDefault", mapping);
+  const TextNormalizerModuleRegister<ResolveVariantsFr>
+      ResolveVariantsFr_registerer("ResolveVariantsFr", mapping);
+  const TextNormalizerModuleRegister<ResolveFinalSchwaFr>
+      ResolveFinalSchwaFr_registerer("ResolveFinalSchwaFr", mapping);
+  const TextNormalizerModuleRegister<ResolveLiaisonsFr>
+      ResolveLiaisonsFr_registerer("ResolveLiaisonsFr", mapping);
 }
 
 }  // namespace tavo
