@@ -104,34 +104,32 @@ const AbstractGrmManager::Fst* AbstractGrmManager::GetRule(
   return it == rules_.end() ? nullptr : it->second.get();
 }
 
+std::unique_ptr<const AbstractGrmManager::Fst> AbstractGrmManager::SafeCopy(
+    const std::string& name, const char* what) const {
+  const Fst* found = GetRule(name);
+  if (found == nullptr) {
+    LOG(ERROR) << what << name << " not found.";
+    return nullptr;
+  }
+  return std::unique_ptr<const Fst>(found->Copy(true));
+}
+
 bool AbstractGrmManager::Rewrite(const std::string& rule, const Fst& input,
                                  VectorFst* output, const std::string& pdt_rule,
                                  const std::string& mpdt_rule) const {
   // Safe copies: the lazy caches and matchers of this call share nothing
   // with another call's.
-  const Fst* found = GetRule(rule);
-  if (found == nullptr) {
-    LOG(ERROR) << "Rule " << rule << " not found.";
-    return false;
-  }
-  const std::unique_ptr<const Fst> rule_fst(found->Copy(true));
+  const std::unique_ptr<const Fst> rule_fst = SafeCopy(rule, "Rule ");
+  if (rule_fst == nullptr) return false;
   std::unique_ptr<const Fst> pdt_fst;
   if (!pdt_rule.empty()) {
-    found = GetRule(pdt_rule);
-    if (found == nullptr) {
-      LOG(ERROR) << "PDT parentheses rule " << pdt_rule << " not found.";
-      return false;
-    }
-    pdt_fst.reset(found->Copy(true));
+    pdt_fst = SafeCopy(pdt_rule, "PDT parentheses rule ");
+    if (pdt_fst == nullptr) return false;
   }
   std::unique_ptr<const Fst> mpdt_fst;
   if (!mpdt_rule.empty()) {
-    found = GetRule(mpdt_rule);
-    if (found == nullptr) {
-      LOG(ERROR) << "MPDT assignments rule " << mpdt_rule << " not found.";
-      return false;
-    }
-    mpdt_fst.reset(found->Copy(true));
+    mpdt_fst = SafeCopy(mpdt_rule, "MPDT assignments rule ");
+    if (mpdt_fst == nullptr) return false;
   }
 
   if (pdt_fst == nullptr) {

@@ -71,6 +71,11 @@ class AbstractGrmManager {
   void SetRules(RuleTable rules) { rules_ = std::move(rules); }
 
  private:
+  // A safe copy of the named rule, or null after the ERROR line
+  // `what` + name + " not found.".
+  std::unique_ptr<const Fst> SafeCopy(const std::string& name,
+                                      const char* what) const;
+
   RuleTable rules_;
 };
 

@@ -33,8 +33,9 @@ bool GrmManagerSpec::LoadArchive(FileResource* resource) {
   }
   // Into a new table: a damaged entry fails the load and keeps the rules
   // there were.
+  // The reader stands on the first entry already: each rule is read once.
   RuleTable rules;
-  for (reader.Reset(); !reader.Done(); reader.Next()) {
+  for (; !reader.Done(); reader.Next()) {
     rules[reader.GetKey()].reset(reader.reader()->ReleaseFst());
   }
   if (reader.Error()) {
