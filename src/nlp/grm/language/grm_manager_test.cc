@@ -7,6 +7,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/fst_test_util.h"
+#include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/string.h"
 #include "nlp/fst/lib/vector_fst.h"
 
@@ -98,6 +99,18 @@ TEST(GrmManagerTest, NoRewrite) {
   std::string out = "old";
   EXPECT_FALSE(Manager()->RewriteBytes("up", input, &out));
   EXPECT_FALSE(Manager()->RewriteBytes("up", "A", &out));
+  EXPECT_EQ("old", out);
+}
+
+TEST(GrmManagerTest, FailedCompositionIsNoRewrite) {
+  VectorFst input;
+  nlp_fst::StringCompiler(nlp_fst::kByte)
+      .Compile({'a'}, &input, nlp_fst::TropicalWeight::One());
+  input.SetProperties(nlp_fst::kError, nlp_fst::kError);
+  VectorFst lattice;
+  std::string out = "old";
+  EXPECT_FALSE(Manager()->Rewrite("up", input, &lattice));
+  EXPECT_FALSE(Manager()->RewriteBytes("up", input, &out, "parens"));
   EXPECT_EQ("old", out);
 }
 
