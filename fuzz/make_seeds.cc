@@ -27,6 +27,7 @@
 #include "nlp/fst/lib/symbol_table.h"
 #include "nlp/fst/lib/vector_fst.h"
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
+#include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/bit_vector.h"
 #include "speech/tavo/engine/common/core/marisa_dictionary.h"
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
@@ -252,6 +253,23 @@ void FstSeeds() {
   }
 }
 
+// Grammar archives: rules of several FST types, one key twice.
+void GrammarArchiveSeeds() {
+  using nlp_fst::StdArc;
+  const nlp_fst::VectorFst<StdArc> branching = Branching<StdArc>(true, false);
+  const nlp_fst::ConstFst<StdArc> constant(branching);
+  const nlp_fst::CompactStringFst<StdArc> string(Linear<StdArc>(false));
+  std::ostringstream strm;
+  if (!speech::tavo::compat::WriteGrammarArchive({{"branching", &branching},
+                                                  {"const", &constant},
+                                                  {"string", &string},
+                                                  {"branching", &constant}},
+                                                 &strm)) {
+    Fail("cannot write the grammar archive");
+  }
+  WriteSeed("grammar_archive_fuzzer", "three_rules", strm.str());
+}
+
 // Page-message scripts, one message a line: a load that succeeds and a
 // speak, and commands with arguments of every shape.
 void PageSeeds() {
@@ -287,6 +305,7 @@ int main(int argc, char** argv) {
   ParameterSeeds();
   BinaryRecordSeeds();
   FstSeeds();
+  GrammarArchiveSeeds();
   PageSeeds();
   return 0;
 }
