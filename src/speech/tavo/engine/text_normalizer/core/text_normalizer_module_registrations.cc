@@ -4,6 +4,7 @@
 //   const TextNormalizerModuleRegister<FstG2P> FstG2P_registerer(
 //       "FstG2P", mapping);
 
+#include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
 
@@ -14,6 +15,8 @@ void RegisterTextNormalizerModules(
     TextNormalizerModuleFactory::Mapping* mapping) {
   const TextNormalizerModuleRegister<BrutalTokensToWords>
       BrutalTokensToWords_registerer("BrutalTokensToWords", mapping);
+  const TextNormalizerModuleRegister<ClassifyTokensBasic>
+      ClassifyTokensBasic_registerer("ClassifyTokensBasic", mapping);
 }
 
 }  // namespace tavo
