@@ -6,6 +6,7 @@
 
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
+#include "speech/tavo/engine/text_normalizer/classify_tokens/token_features.h"
 
 namespace speech {
 namespace tavo {
@@ -17,12 +18,6 @@ std::string LanguageOf(const TreeMap* params) {
   if (params == nullptr) return std::string();
   const std::string* language = typed_params::String(*params, "language");
   return language == nullptr ? std::string() : *language;
-}
-
-// The string feature `key` of `token`, or the empty string.
-std::string StringFeature(const LinguisticItem& token, const char* key) {
-  const Val* value = typed_params::FindQuiet(token, key, Val::STRING);
-  return value == nullptr ? std::string() : *value->sval;
 }
 
 }  // namespace
@@ -62,14 +57,14 @@ std::vector<std::string> ClassifyTokensBasic::UsableWordIds(
 
 void ClassifyTokensBasic::Classify(const SynthesisOutput& output,
                                    LinguisticItem* token) const {
-  const std::string type = StringFeature(*token, "type");
+  const std::string type = token_features::String(*token, "type");
   if (type == "PUNCT" || type == "NAW") return;
   if (token->contains("phrase_break")) {
     token->set("type", "PUNCT");
     return;
   }
   const std::string lower =
-      case_converter_.ToLower(StringFeature(*token, "name"));
+      case_converter_.ToLower(token_features::String(*token, "name"));
   std::vector<std::string> ids = UsableWordIds(output.request_lexicon_, lower);
   if (ids.empty() && lexicon_ != nullptr) ids = UsableWordIds(*lexicon_, lower);
   if (ids.size() == 1) {

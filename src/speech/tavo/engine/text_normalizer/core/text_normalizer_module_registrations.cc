@@ -4,9 +4,11 @@
 //   const TextNormalizerModuleRegister<FstG2P> FstG2P_registerer(
 //       "FstG2P", mapping);
 
+#include "speech/tavo/engine/text_normalizer/classify_naw/classify_naw_basic.h"
 #include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_non_language_tokens_1.h"
 
 namespace speech {
 namespace tavo {
@@ -17,6 +19,10 @@ void RegisterTextNormalizerModules(
       BrutalTokensToWords_registerer("BrutalTokensToWords", mapping);
   const TextNormalizerModuleRegister<ClassifyTokensBasic>
       ClassifyTokensBasic_registerer("ClassifyTokensBasic", mapping);
+  const TextNormalizerModuleRegister<ClassifyNAWBasic>
+      ClassifyNAWBasic_registerer("ClassifyNAWBasic", mapping);
+  const TextNormalizerModuleRegister<ParseNonLanguageTokens1>
+      ParseNonLanguageTokens1_registerer("ParseNonLanguageTokens1", mapping);
 }
 
 }  // namespace tavo
