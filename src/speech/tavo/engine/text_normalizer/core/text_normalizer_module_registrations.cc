@@ -5,6 +5,7 @@
 //       "FstG2P", mapping);
 
 #include "speech/tavo/engine/text_normalizer/classify_naw/classify_naw_basic.h"
+#include "speech/tavo/engine/text_normalizer/classify_naw/classify_naw_regexp.h"
 #include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
@@ -21,6 +22,8 @@ void RegisterTextNormalizerModules(
       ClassifyTokensBasic_registerer("ClassifyTokensBasic", mapping);
   const TextNormalizerModuleRegister<ClassifyNAWBasic>
       ClassifyNAWBasic_registerer("ClassifyNAWBasic", mapping);
+  const TextNormalizerModuleRegister<ClassifyNAWRegexp>
+      ClassifyNAWRegexp_registerer("ClassifyNAWRegexp", mapping);
   const TextNormalizerModuleRegister<ParseNonLanguageTokens1>
       ParseNonLanguageTokens1_registerer("ParseNonLanguageTokens1", mapping);
 }
