@@ -31,24 +31,36 @@ TreeMap* Map(TreeMap* token, const std::string& key) {
   return nested;
 }
 
-int32_t ToInt32(const std::string& text) {
+int64_t ToInt64(const std::string& text) {
   size_t i = 0;
   while (i < text.size() &&
-         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
     ++i;
+  }
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
-  // Accumulates the magnitude up to one past the 32-bit limit.
-  const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
-  int64_t magnitude = 0;
+  // The magnitude in unsigned arithmetic, held at one past the positive
+  // limit once it gets there.
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > limit) magnitude = limit;
+    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    magnitude =
+        magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
   }
-  return static_cast<int32_t>(negative ? -magnitude : magnitude);
+  if (!negative) return static_cast<int64_t>(magnitude);
+  return magnitude == (uint64_t{1} << 63) ? INT64_MIN
+                                          : -static_cast<int64_t>(magnitude);
+}
+
+int32_t ToInt32(const std::string& text) {
+  const int64_t value = ToInt64(text);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace token_features

@@ -25,7 +25,9 @@ TreeMap* Map(TreeMap* token, const std::string& key);
 
 // The leading integer of `text` as the C library's strtol reads it in base
 // 10 (white space, a sign, the longest digit run; 0 without digits),
-// saturated to the 32-bit range. Reads any length without allocating.
+// saturated to the 64-bit or the 32-bit range. Reads any length without
+// allocating.
+int64_t ToInt64(const std::string& text);
 int32_t ToInt32(const std::string& text);
 
 }  // namespace token_features

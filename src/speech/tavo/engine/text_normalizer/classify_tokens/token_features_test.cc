@@ -34,6 +34,20 @@ TEST(TokenFeaturesTest, ToInt32) {
   }
 }
 
+TEST(TokenFeaturesTest, ToInt64) {
+  const struct {
+    std::string text;
+    int64_t value;
+  } cases[] = {
+      {"9223372036854775807", INT64_MAX},  {"9223372036854775808", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN}, {"-9223372036854775809", INT64_MIN},
+      {std::string(5000, '1'), INT64_MAX}, {"3500000", 3500000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(token_features::ToInt64(c.text), c.value) << c.text.substr(0, 20);
+  }
+}
+
 TEST(TokenFeaturesTest, MapReplacesOtherKinds) {
   TreeMap token;
   token.set_val("parse", new Val("text"));

@@ -9,6 +9,7 @@
 #include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
 #include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_non_language_tokens_1.h"
 
 namespace speech {
@@ -26,6 +27,8 @@ void RegisterTextNormalizerModules(
       ClassifyNAWRegexp_registerer("ClassifyNAWRegexp", mapping);
   const TextNormalizerModuleRegister<ParseNonLanguageTokens1>
       ParseNonLanguageTokens1_registerer("ParseNonLanguageTokens1", mapping);
+  const TextNormalizerModuleRegister<ParseNAWRegexp> ParseNAWRegexp_registerer(
+      "ParseNAWRegexp", mapping);
 }
 
 }  // namespace tavo
