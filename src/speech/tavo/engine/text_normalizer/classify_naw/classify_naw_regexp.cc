@@ -181,11 +181,16 @@ void ClassifyNAWRegexp::LabelMatch(const std::string& id, const TreeMap& def,
   // The first token starting at the match's start (token 0 is the opening
   // phrase break), then the token ending exactly at its end. Empty tokens
   // never start a match and never belong to one.
-  size_t first = 1;
-  while (first < tokens.size() &&
-         !(starts[first] == start && start < ends[first])) {
+  // Token starts never decrease: a binary search finds the first one.
+  size_t first = static_cast<size_t>(
+      std::lower_bound(starts.begin() + (starts.empty() ? 0 : 1), starts.end(),
+                       start) -
+      starts.begin());
+  while (first < tokens.size() && starts[first] == start &&
+         ends[first] <= start) {
     ++first;
   }
+  if (first < tokens.size() && starts[first] != start) return;
   if (first >= tokens.size()) return;
   size_t last = first;
   while (last + 1 < tokens.size() && ends[last] < end) ++last;
