@@ -8,6 +8,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
+#include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/classify_tokens/token_features.h"
 
 namespace speech {
@@ -21,18 +22,6 @@ const TreeMap* Definition(const TreeMap& block, const std::string& id) {
   if (!block.contains(id)) return nullptr;
   const Val* value = block[id];
   return value->type == Val::FEATS ? value->tmval : nullptr;
-}
-
-// A string list of `map` under `key` (quietly null when missing).
-const std::vector<std::string>* QuietList(const TreeMap& map,
-                                          const std::string& key) {
-  if (!map.contains(key)) return nullptr;
-  return typed_params::StringList(map, key);
-}
-
-const std::string* QuietString(const TreeMap& map, const std::string& key) {
-  if (!map.contains(key)) return nullptr;
-  return typed_params::String(map, key);
 }
 
 }  // namespace
@@ -49,7 +38,8 @@ bool ClassifyNAWRegexp::Setup() {
   }
   const std::string* language = typed_params::String(*params_, "language");
   language_ = language == nullptr ? std::string() : *language;
-  const std::vector<std::string>* ids = QuietList(*block, "regexp_ids");
+  const std::vector<std::string>* ids =
+      typed_params::StringList(*block, "regexp_ids");
   if (ids != nullptr) {
     class_order_ = *ids;
     if (language_ == "en-GB") {
@@ -62,7 +52,7 @@ bool ClassifyNAWRegexp::Setup() {
     for (const std::string& id : class_order_) {
       const TreeMap* def = Definition(*block, id);
       const std::vector<std::string>* patterns =
-          def == nullptr ? nullptr : QuietList(*def, "regexps");
+          def == nullptr ? nullptr : typed_params::StringList(*def, "regexps");
       if (patterns == nullptr) {
         TAVO_ERROR(
             "Error - Regexp class %s has no defined regular expressions eg: "
@@ -91,7 +81,8 @@ bool ClassifyNAWRegexp::Setup() {
         klass.regexps.push_back(std::move(regexp));
       }
       if (!klass.regexps.empty()) {
-        const std::vector<std::string>* names = QuietList(*def, "subexps");
+        const std::vector<std::string>* names =
+            typed_params::StringList(*def, "subexps");
         if (names != nullptr) {
           klass.group_names = *names;
         } else if (groups != 0) {
@@ -110,7 +101,7 @@ bool ClassifyNAWRegexp::Setup() {
           return false;
         }
       }
-      const std::string* tag_only = QuietString(*def, "tag_only");
+      const std::string* tag_only = typed_params::String(*def, "tag_only");
       if (tag_only != nullptr &&
           std::find(klass.group_names.begin(), klass.group_names.end(),
                     *tag_only) == klass.group_names.end()) {
@@ -123,7 +114,8 @@ bool ClassifyNAWRegexp::Setup() {
       classes_[id] = std::move(klass);
     }
   }
-  const std::vector<std::string>* forced = QuietList(*block, "force_lseq");
+  const std::vector<std::string>* forced =
+      typed_params::StringList(*block, "force_lseq");
   if (forced != nullptr) force_lseq_.insert(forced->begin(), forced->end());
   return true;
 }
@@ -138,7 +130,7 @@ std::string ClassifyNAWRegexp::Style(const std::string& semiotic_class,
     const std::string* found = typed_params::String(*params_, default_path);
     if (found != nullptr) style = *found;
   }
-  const std::string* preferred = QuietString(def, "preferred_style");
+  const std::string* preferred = typed_params::String(def, "preferred_style");
   if (preferred != nullptr) style = *preferred;
   const std::string request_path = "style." + semiotic_class;
   if (utt.features().dot_contains(request_path)) {
@@ -157,9 +149,10 @@ void ClassifyNAWRegexp::LabelMatch(const std::string& id, const TreeMap& def,
                                    LinguisticUtterance* utt) const {
   int64_t start = match.start;
   int64_t end = match.end;
-  const std::string* tag_only = QuietString(def, "tag_only");
+  const std::string* tag_only = typed_params::String(def, "tag_only");
   if (tag_only != nullptr) {
-    const std::vector<std::string>* names = QuietList(def, "subexps");
+    const std::vector<std::string>* names =
+        typed_params::StringList(def, "subexps");
     const auto found = names == nullptr
                            ? klass.group_names.end()
                            : std::find(klass.group_names.begin(),
@@ -195,7 +188,7 @@ void ClassifyNAWRegexp::LabelMatch(const std::string& id, const TreeMap& def,
   size_t last = first;
   while (last + 1 < tokens.size() && ends[last] < end) ++last;
   if (ends[last] != end) return;
-  const std::string* configured = QuietString(def, "semiotic_class");
+  const std::string* configured = typed_params::String(def, "semiotic_class");
   const std::string semiotic_class = configured == nullptr ? id : *configured;
   for (size_t i = first; i <= last; ++i) {
     if (starts[i] == ends[i]) return;
@@ -269,10 +262,8 @@ void ClassifyNAWRegexp::UnLetterSequence(LinguisticItem* token) const {
   }
   // Only word ids with a pronunciation for the language count, as in token
   // classification.
-  std::vector<std::string> ids;
-  for (std::string& id : lexicon_->WordIdsFromSpelling(lower)) {
-    if (lexicon_->ContainsPron(id, language_)) ids.push_back(std::move(id));
-  }
+  const std::vector<std::string> ids =
+      ClassifyTokensBasic::UsableWordIds(*lexicon_, lower, language_);
   if (ids.size() == 1) {
     token->set("type", "WORD");
   } else if (ids.size() > 1) {

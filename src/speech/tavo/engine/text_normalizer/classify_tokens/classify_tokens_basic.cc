@@ -47,10 +47,11 @@ bool ClassifyTokensBasic::Setup() {
 }
 
 std::vector<std::string> ClassifyTokensBasic::UsableWordIds(
-    const Lexicon& lexicon, const std::string& spelling) const {
+    const Lexicon& lexicon, const std::string& spelling,
+    const std::string& language) {
   std::vector<std::string> usable;
   for (std::string& id : lexicon.WordIdsFromSpelling(spelling)) {
-    if (lexicon.ContainsPron(id, language_)) usable.push_back(std::move(id));
+    if (lexicon.ContainsPron(id, language)) usable.push_back(std::move(id));
   }
   return usable;
 }
@@ -65,8 +66,10 @@ void ClassifyTokensBasic::Classify(const SynthesisOutput& output,
   }
   const std::string lower =
       case_converter_.ToLower(token_features::String(*token, "name"));
-  std::vector<std::string> ids = UsableWordIds(output.request_lexicon_, lower);
-  if (ids.empty() && lexicon_ != nullptr) ids = UsableWordIds(*lexicon_, lower);
+  std::vector<std::string> ids =
+      UsableWordIds(output.request_lexicon_, lower, language_);
+  if (ids.empty() && lexicon_ != nullptr)
+    ids = UsableWordIds(*lexicon_, lower, language_);
   if (ids.size() == 1) {
     token->set("type", "WORD");
     token->set("wordid", ids[0]);

@@ -31,11 +31,13 @@ class ClassifyTokensBasic : public TextNormalizerModule {
   // Types every token; always true.
   bool Run(SynthesisOutput* output) const override;
 
- private:
   // The word ids of `spelling` in `lexicon` that have a pronunciation for
-  // the voice language, in the lexicon's order.
-  std::vector<std::string> UsableWordIds(const Lexicon& lexicon,
-                                         const std::string& spelling) const;
+  // `language`, in the lexicon's order.
+  static std::vector<std::string> UsableWordIds(const Lexicon& lexicon,
+                                                const std::string& spelling,
+                                                const std::string& language);
+
+ private:
   // Types one token without a markup word id.
   void Classify(const SynthesisOutput& output, LinguisticItem* token) const;
 

@@ -23,15 +23,9 @@ using token_features::ToInt64;
 // would not fit a 64-bit integer.
 const size_t kMaxMoneyDigits = 19;
 
-const std::vector<std::string>* ListOf(const TreeMap& block,
-                                       const std::string& key) {
-  if (!block.contains(key)) return nullptr;
-  return typed_params::StringList(block, key);
-}
-
 void InsertAll(const TreeMap& block, const char* key,
                std::set<std::string>* names) {
-  const std::vector<std::string>* list = ListOf(block, key);
+  const std::vector<std::string>* list = typed_params::StringList(block, key);
   if (list != nullptr) names->insert(list->begin(), list->end());
 }
 
@@ -70,10 +64,12 @@ bool ParseNAWRegexp::Setup() {
             &subexp_leading_zero_int_types_);
   InsertAll(*block, "subexp_float_type", &subexp_float_types_);
   InsertAll(*block, "subexp_bool_type", &subexp_bool_types_);
-  const std::vector<std::string>* tables = ListOf(*block, "subexp_table_type");
+  const std::vector<std::string>* tables =
+      typed_params::StringList(*block, "subexp_table_type");
   if (tables != nullptr) {
     for (const std::string& name : *tables) {
-      const std::vector<std::string>* list = ListOf(*block, name + "_table");
+      const std::vector<std::string>* list =
+          typed_params::StringList(*block, name + "_table");
       if (list == nullptr) {
         TAVO_ERROR(
             "String pair lookup \"text_norm.parse_naw_re.%s_table\"does not "
@@ -88,10 +84,12 @@ bool ParseNAWRegexp::Setup() {
       subexp_tables_[name] = std::move(table);
     }
   }
-  const std::vector<std::string>* pairs = ListOf(*block, "subexp_pair_type");
+  const std::vector<std::string>* pairs =
+      typed_params::StringList(*block, "subexp_pair_type");
   if (pairs != nullptr) {
     for (const std::string& name : *pairs) {
-      const std::vector<std::string>* keys = ListOf(*block, name + "_key");
+      const std::vector<std::string>* keys =
+          typed_params::StringList(*block, name + "_key");
       if (keys == nullptr) {
         TAVO_ERROR(
             "String pair lookup \"text_norm.parse_naw_re.%s_key\" does not "
@@ -99,7 +97,8 @@ bool ParseNAWRegexp::Setup() {
             name.c_str());
         return false;
       }
-      const std::vector<std::string>* values = ListOf(*block, name + "_value");
+      const std::vector<std::string>* values =
+          typed_params::StringList(*block, name + "_value");
       if (values == nullptr) {
         TAVO_ERROR(
             "String pair lookup \"text_norm.parse_naw_re.%s_value\" does not "
