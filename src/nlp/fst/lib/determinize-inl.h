@@ -60,7 +60,8 @@ namespace internal {
 template <class A>
 DeterminizeFstImplBase<A>::DeterminizeFstImplBase(
     const Fst<A>& fst, const DeterminizeFstOptions& opts)
-    : CacheImpl<A>(opts), fst_(fst.Copy(false)) {
+    : ExpandingCacheImpl<DeterminizeFstImplBase, A>(opts),
+      fst_(fst.Copy(false)) {
   this->SetType("determinize");
   const uint64_t props = fst.Properties(kFstProperties, false);
   this->SetProperties(DeterminizeProperties(props, opts.final_arc_label != 0),
@@ -72,7 +73,8 @@ DeterminizeFstImplBase<A>::DeterminizeFstImplBase(
 template <class A>
 DeterminizeFstImplBase<A>::DeterminizeFstImplBase(
     const DeterminizeFstImplBase& impl)
-    : CacheImpl<A>(impl, false), fst_(impl.fst_->Copy(true)) {
+    : ExpandingCacheImpl<DeterminizeFstImplBase, A>(impl, false),
+      fst_(impl.fst_->Copy(true)) {
   this->SetType("determinize");
   this->SetProperties(impl.Properties(), kCopyProperties);
   this->SetInputSymbols(impl.InputSymbols());
@@ -95,31 +97,6 @@ template <class A>
 typename A::Weight DeterminizeFstImplBase<A>::Final(StateId s) {
   if (!this->HasFinal(s)) this->SetFinal(s, ComputeFinal(s));
   return CacheImpl<A>::Final(s);
-}
-
-template <class A>
-size_t DeterminizeFstImplBase<A>::NumArcs(StateId s) {
-  Need(s);
-  return CacheImpl<A>::NumArcs(s);
-}
-
-template <class A>
-size_t DeterminizeFstImplBase<A>::NumInputEpsilons(StateId s) {
-  Need(s);
-  return CacheImpl<A>::NumInputEpsilons(s);
-}
-
-template <class A>
-size_t DeterminizeFstImplBase<A>::NumOutputEpsilons(StateId s) {
-  Need(s);
-  return CacheImpl<A>::NumOutputEpsilons(s);
-}
-
-template <class A>
-void DeterminizeFstImplBase<A>::InitArcIterator(StateId s,
-                                                ArcIteratorData<A>* data) {
-  Need(s);
-  CacheImpl<A>::InitArcIterator(s, data);
 }
 
 template <class A, class D>

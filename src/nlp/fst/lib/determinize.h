@@ -23,6 +23,7 @@
 #include "nlp/fst/lib/bi_table.h"
 #include "nlp/fst/lib/cache.h"
 #include "nlp/fst/lib/common_divisor.h"
+#include "nlp/fst/lib/expanding_cache_impl.h"
 #include "nlp/fst/lib/filter_state.h"
 #include "nlp/fst/lib/fst.h"
 #include "nlp/fst/lib/gallic_fst.h"
@@ -89,7 +90,8 @@ namespace internal {
 
 // The cache front both implementations share.
 template <class A>
-class DeterminizeFstImplBase : public CacheImpl<A> {
+class DeterminizeFstImplBase
+    : public ExpandingCacheImpl<DeterminizeFstImplBase<A>, A> {
  public:
   using StateId = typename A::StateId;
   using Weight = typename A::Weight;
@@ -106,19 +108,11 @@ class DeterminizeFstImplBase : public CacheImpl<A> {
 
   StateId Start();
   Weight Final(StateId s);
-  size_t NumArcs(StateId s);
-  size_t NumInputEpsilons(StateId s);
-  size_t NumOutputEpsilons(StateId s);
-  void InitArcIterator(StateId s, ArcIteratorData<A>* data);
 
  protected:
   const Fst<A>& GetFst() const { return *fst_; }
 
  private:
-  void Need(StateId s) {
-    if (!this->HasArcs(s)) Expand(s);
-  }
-
   std::unique_ptr<const Fst<A>> fst_;
 };
 

@@ -206,10 +206,14 @@ TEST_F(MinimizeTest, BadWeightsDoNotCrash) {
   for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -kInf}) {
     VectorFst<StdArc> fst =
         MakeFst(3, 0, {{0, 1, 1, bad, 1}, {1, 2, 2, 1, 2}}, {{2, 0}});
+    ::testing::internal::CaptureStderr();
     Minimize(&fst);
     VectorFst<StdArc> transducer =
         MakeFst(3, 0, {{0, 1, 3, bad, 1}, {1, 2, 4, 1, 2}}, {{2, 0}});
     Minimize(&transducer);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fst.Properties(kError, false)) << bad;
+    EXPECT_TRUE(transducer.Properties(kError, false)) << bad;
   }
 }
 
