@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "nlp/fst/lib/queue.h"
+
 namespace nlp_fst {
 
 template <class T>
@@ -44,6 +46,19 @@ class Partition {
   T AddClass();
   // Puts element e, which is in no class, at the front of class c.
   void AddToClass(T e, T c);
+
+  // Moves element e, which is in a class, to the front of class c (its own
+  // class included: then it only becomes the head).
+  void Move(T e, T c);
+
+  // Marks e in the current split group: the marked members of a class
+  // gather at the front of its list. A class of one member is never marked.
+  // Mark each element at most once per group.
+  void SplitOn(T e);
+  // Ends the split group: every class with both marked and unmarked members
+  // is cut in two; the smaller part (the marked one on a tie) gets a new
+  // class id, which goes onto queue.
+  void FinalizeSplit(QueueBase* queue);
 
   // The class of e, or -1 while it is in none.
   T ClassId(T e) const { return class_of_[e]; }
