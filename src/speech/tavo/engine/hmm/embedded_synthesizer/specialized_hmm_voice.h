@@ -20,14 +20,6 @@ class SpecializedHmmVoice : public SpecializedHmmVoiceBase<Traits> {
   bool SynthesizeWhole(const TreeMap& parameters,
                        const SpeakerTransformsProto* transforms,
                        SynthesisOutput* output) const override;
-  // Buffered generation of this family is not built yet: each logs an
-  // error and fails.
-  SynthesisState* InitializeBuffered(
-      const TreeMap& parameters, const SpeakerTransformsProto* transforms,
-      LinguisticUtterance* utterance) const override;
-  unsigned int GenerateBuffered(SynthesisOutput* output, short* buffer,
-                                unsigned int size,
-                                SynthesisState* state) const override;
   // Streaming voices are not made by re-encoding: false, nothing changed.
   bool CompressFrom(const HmmVoice& source) override;
 };

@@ -18,22 +18,6 @@ bool SpecializedHmmVoice<Traits>::SynthesizeWhole(
 }
 
 template <class Traits>
-SynthesisState* SpecializedHmmVoice<Traits>::InitializeBuffered(
-    const TreeMap& /*parameters*/, const SpeakerTransformsProto* /*transforms*/,
-    LinguisticUtterance* /*utterance*/) const {
-  TAVO_ERROR("Buffered synthesis is not available for this voice");
-  return nullptr;
-}
-
-template <class Traits>
-unsigned int SpecializedHmmVoice<Traits>::GenerateBuffered(
-    SynthesisOutput* /*output*/, short* /*buffer*/, unsigned int /*size*/,
-    SynthesisState* /*state*/) const {
-  TAVO_ERROR("Buffered synthesis is not available for this voice");
-  return 0;
-}
-
-template <class Traits>
 bool SpecializedHmmVoice<Traits>::CompressFrom(const HmmVoice& source) {
   // Any flexible voice will do, of either synthesizer family.
   const auto* flexible =

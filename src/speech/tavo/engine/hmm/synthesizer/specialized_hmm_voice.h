@@ -15,17 +15,10 @@ class SpecializedHmmVoice : public SpecializedHmmVoiceBase<Traits> {
  public:
   SpecializedHmmVoice() = default;
 
-  // Whole-utterance synthesis and the buffered generation of this family
-  // are not built yet: each logs an error and fails.
+  // Whole-utterance synthesis is not built yet: logs an error and fails.
   bool SynthesizeWhole(const TreeMap& parameters,
                        const SpeakerTransformsProto* transforms,
                        SynthesisOutput* output) const override;
-  SynthesisState* InitializeBuffered(
-      const TreeMap& parameters, const SpeakerTransformsProto* transforms,
-      LinguisticUtterance* utterance) const override;
-  unsigned int GenerateBuffered(SynthesisOutput* output, short* buffer,
-                                unsigned int size,
-                                SynthesisState* state) const override;
   // Fills this new, empty voice from the loaded flexible voice `source` in
   // this encoding: base data, pools and compiled trees. False when `source`
   // is not flexible, when a step fails, and always for a flexible target

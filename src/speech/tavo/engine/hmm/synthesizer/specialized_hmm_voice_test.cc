@@ -84,22 +84,6 @@ std::string SaveVoice(const HmmVoice& voice) {
   return bytes;
 }
 
-// Every triphone of the voice's phones, stressed and not.
-std::vector<std::string> AllLabels() {
-  std::vector<std::string> labels;
-  for (const std::string& left : TestHmmVoicePhones()) {
-    for (const std::string& centre : TestHmmVoicePhones()) {
-      for (const std::string& right : TestHmmVoicePhones()) {
-        for (const char* stress : {"0", "1"}) {
-          labels.push_back("^" + left + "-" + centre + "+" + right +
-                           "=/st:" + stress + ":");
-        }
-      }
-    }
-  }
-  return labels;
-}
-
 const SpecializedHmmVoiceBase<StandardHmmVoiceTraits>& AsFlexible(
     const HmmVoice& voice) {
   return dynamic_cast<const SpecializedHmmVoiceBase<StandardHmmVoiceTraits>&>(
@@ -369,7 +353,7 @@ TEST(ReencodeTest, LosslessKeepsEveryValueAndQuantizedStayInItsCodebooks) {
       dynamic_cast<const SpecializedHmmVoiceBase<BinaryHmmVoiceTraits>&>(
           *lossless.voice);
   ExpectSameAnswers(flexible.tree_registry(), binary.tree_registry(),
-                    AllLabels());
+                    TestHmmVoiceLabels());
   const LosslessPdfPool& mcp = binary.pdf_pools().mcp;
   ASSERT_EQ(mcp.num_states(), from.mcp.densities.size());
   for (unsigned int s = 0; s < mcp.num_states(); ++s) {
@@ -402,7 +386,7 @@ TEST(ReencodeTest, LosslessKeepsEveryValueAndQuantizedStayInItsCodebooks) {
       const SpecializedHmmVoiceBase<QuantizedHmmVoiceTraits<uint8_t>>&>(
       *eight.voice);
   ExpectSameAnswers(flexible.tree_registry(), quantized.tree_registry(),
-                    AllLabels());
+                    TestHmmVoiceLabels());
   const QuantizedPdfPool<uint8_t>& codes = quantized.pdf_pools().mcp;
   const uint32_t dimension = codes.dimension();
   for (unsigned int s = 0; s < codes.num_states(); ++s) {

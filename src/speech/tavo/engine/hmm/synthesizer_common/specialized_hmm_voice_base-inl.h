@@ -150,6 +150,22 @@ int SpecializedHmmVoiceBase<Traits>::GetCepstralOrder() const {
   return static_cast<int>(pdf_pools_->mcp_dimension) - 1;
 }
 
+template <class Traits>
+SynthesisState* SpecializedHmmVoiceBase<Traits>::InitializeBuffered(
+    const TreeMap& /*parameters*/, const SpeakerTransformsProto* /*transforms*/,
+    LinguisticUtterance* /*utterance*/) const {
+  TAVO_ERROR("Buffered synthesis is not available for this voice");
+  return nullptr;
+}
+
+template <class Traits>
+unsigned int SpecializedHmmVoiceBase<Traits>::GenerateBuffered(
+    SynthesisOutput* /*output*/, short* /*buffer*/, unsigned int /*size*/,
+    SynthesisState* /*state*/) const {
+  TAVO_ERROR("Buffered synthesis is not available for this voice");
+  return 0;
+}
+
 }  // namespace hmm
 }  // namespace tavo
 }  // namespace speech

@@ -37,6 +37,14 @@ class SpecializedHmmVoiceBase : public HmmVoice {
   bool IsEquivalent(const HmmVoice& other, float tolerance) const override;
   // The cepstral dimension minus one.
   int GetCepstralOrder() const override;
+  // Buffered generation is not built yet for either family: each logs an
+  // error and fails.
+  SynthesisState* InitializeBuffered(
+      const TreeMap& parameters, const SpeakerTransformsProto* transforms,
+      LinguisticUtterance* utterance) const override;
+  unsigned int GenerateBuffered(SynthesisOutput* output, short* buffer,
+                                unsigned int size,
+                                SynthesisState* state) const override;
 
   const TreeRegistry& tree_registry() const { return *tree_registry_; }
   const Pools& pdf_pools() const { return *pdf_pools_; }
