@@ -4,6 +4,7 @@
 #ifndef SPEECH_TAVO_ENGINE_HMM_EMBEDDED_SYNTHESIZER_SPECIALIZED_HMM_VOICE_H_
 #define SPEECH_TAVO_ENGINE_HMM_EMBEDDED_SYNTHESIZER_SPECIALIZED_HMM_VOICE_H_
 
+#include "speech/tavo/engine/hmm/synthesizer_common/abstract_voice_factory.h"
 #include "speech/tavo/engine/hmm/synthesizer_common/specialized_hmm_voice_base.h"
 
 namespace speech {
@@ -30,6 +31,10 @@ extern template class SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint8_t>>;
 extern template class SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint16_t>>;
 
 }  // namespace embedded
+
+// The factory of this family (instantiated in embedded_hmm_synthesizer.cc).
+extern template class AbstractVoiceFactory<embedded::SpecializedHmmVoice>;
+
 }  // namespace hmm
 }  // namespace tavo
 }  // namespace speech

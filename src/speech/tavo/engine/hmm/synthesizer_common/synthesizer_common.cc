@@ -35,7 +35,7 @@ const SpeakerTransformsProto* SynthesizerCommon::SelectTransform(
 }
 
 bool SynthesizerCommon::UnitsToWaveWhole(SynthesisOutput* output) const {
-  if (voice_ == nullptr) {
+  if (voice_ == nullptr || params_ == nullptr) {
     TAVO_ERROR("No HMM voice loaded");
     return false;
   }
@@ -44,7 +44,7 @@ bool SynthesizerCommon::UnitsToWaveWhole(SynthesisOutput* output) const {
 
 SynthesisState* SynthesizerCommon::InitStreaming(
     SynthesisOutput* output) const {
-  if (voice_ == nullptr) {
+  if (voice_ == nullptr || params_ == nullptr) {
     TAVO_ERROR("No HMM voice loaded");
     return nullptr;
   }
