@@ -25,8 +25,9 @@ int VoiceInfo::Load(FileResource* file) {
   return type_;
 }
 
-void VoiceInfo::Save(FileResource* file) const {
-  file->fprintf("%s\r\n", (kHeaderPrefix + std::to_string(type_)).c_str());
+bool VoiceInfo::Save(FileResource* file) const {
+  return file->fprintf("%s\r\n",
+                       (kHeaderPrefix + std::to_string(type_)).c_str()) > 0;
 }
 
 }  // namespace tavo

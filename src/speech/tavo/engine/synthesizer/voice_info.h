@@ -32,8 +32,8 @@ class VoiceInfo {
   // except for a digit outside 0..3 and for an empty resource). The
   // position ends after the line.
   int Load(FileResource* file);
-  // Writes the line for the stored type.
-  void Save(FileResource* file) const;
+  // Writes the line for the stored type; false when the write fails.
+  bool Save(FileResource* file) const;
 
   int type() const { return type_; }
   void set_type(int type) { type_ = type; }

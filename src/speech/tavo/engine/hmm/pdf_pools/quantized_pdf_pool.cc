@@ -91,7 +91,11 @@ bool QuantizedPdfPool<T>::CompressFromSource(const FlexibleSource& source) {
   std::vector<float> variances;
   std::vector<float> mean_table;
   std::vector<float> variance_table;
-  for (uint32_t d = 0; d < dimension; ++d) {
+  size_t total = 0;
+  for (const auto& state : source.pdfs) total += state.size();
+  // A pool without densities has nothing to quantize: its codebooks stay 0.
+  const uint32_t quantized_dimensions = total == 0 ? 0 : dimension;
+  for (uint32_t d = 0; d < quantized_dimensions; ++d) {
     means.clear();
     variances.clear();
     for (const auto& state : source.pdfs) {

@@ -314,6 +314,21 @@ const std::vector<std::string>& TestHmmVoicePhones() {
   return *phones;
 }
 
+std::vector<std::string> TestHmmVoiceLabels() {
+  std::vector<std::string> labels;
+  for (const std::string& left : TestHmmVoicePhones()) {
+    for (const std::string& centre : TestHmmVoicePhones()) {
+      for (const std::string& right : TestHmmVoicePhones()) {
+        for (const char* stress : {"0", "1"}) {
+          labels.push_back("^" + left + "-" + centre + "+" + right +
+                           "=/st:" + stress + ":");
+        }
+      }
+    }
+  }
+  return labels;
+}
+
 bool WriteTestHmmVoice(const TestHmmVoiceOptions& options, FileResource* file) {
   if ((options.sample_rate != 16000 && options.sample_rate != 22050) ||
       (options.voice_type != 5 && options.voice_type != 0)) {

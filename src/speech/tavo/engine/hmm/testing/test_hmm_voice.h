@@ -41,6 +41,9 @@ struct TestHmmVoiceOptions {
 // The phones of the voice, "sil" first.
 const std::vector<std::string>& TestHmmVoicePhones();
 
+// Every triphone label of the voice's phones, stressed and not.
+std::vector<std::string> TestHmmVoiceLabels();
+
 // Writes the voice file (voice-info line first). False after an error line
 // for unsupported options or a failed write.
 bool WriteTestHmmVoice(const TestHmmVoiceOptions& options, FileResource* file);

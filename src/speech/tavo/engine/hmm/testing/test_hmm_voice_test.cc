@@ -58,22 +58,6 @@ bool LoadVoice(const std::string& bytes, LoadedVoice* voice) {
          next == "</BRASK-HMM-VOICE>";
 }
 
-// Every triphone of the voice's phones, stressed and not.
-std::vector<std::string> AllLabels() {
-  std::vector<std::string> labels;
-  for (const std::string& left : TestHmmVoicePhones()) {
-    for (const std::string& centre : TestHmmVoicePhones()) {
-      for (const std::string& right : TestHmmVoicePhones()) {
-        for (const char* stress : {"0", "1"}) {
-          labels.push_back("^" + left + "-" + centre + "+" + right +
-                           "=/st:" + stress + ":");
-        }
-      }
-    }
-  }
-  return labels;
-}
-
 TEST(TestHmmVoiceTest, SameBytesEveryRunAndEveryVariantLoads) {
   const TestHmmVoiceOptions variants[] = {{16000, 5}, {22050, 5}, {16000, 0}};
   for (const TestHmmVoiceOptions& options : variants) {
@@ -125,7 +109,7 @@ TEST(TestHmmVoiceTest, CompactTreesAgreeOnEveryLabelAndState) {
   ASSERT_TRUE(LoadVoice(VoiceBytes({}), &voice));
   CompactDecisionTreeRegistry compact;
   ASSERT_TRUE(compact.Compile(voice.trees));
-  ExpectSameAnswers(voice.trees, compact, AllLabels());
+  ExpectSameAnswers(voice.trees, compact, TestHmmVoiceLabels());
 }
 
 TEST(TestHmmVoiceTest, LabelsOfAnUtterancePickThePhonesModels) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
+#include "speech/tavo/engine/hmm/pdf_pools/compress_pools.h"
 #include "speech/tavo/engine/hmm/pdf_pools/lossless_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/quantized_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/standard_pdf_pools.h"
@@ -75,26 +76,6 @@ bool FillF0Pool(uint32_t stream_count,
 // (positive variances, about half the F0 densities voiced).
 void FillSyntheticPools(const SyntheticPoolShape& shape,
                         StandardPdfPools* pools);
-
-// Re-encodes flexible pools into a compact container (lossless or
-// quantized): every pool through its CompressFrom, the F0 pool with its
-// voicing. The mixed-excitation pool only when `has_me`.
-template <typename Pools>
-bool CompressPools(const StandardPdfPools& source, bool has_me, Pools* target) {
-  target->num_states = source.num_states;
-  if (!target->durations.CompressFrom(source.durations) ||
-      !target->mcp.CompressFrom(source.mcp)) {
-    return false;
-  }
-  target->mcp_dimension = target->mcp.dimension();
-  if (has_me) {
-    if (!target->me.CompressFrom(source.me)) return false;
-    target->me_dimension = target->me.dimension();
-  }
-  if (!CompressF0From(source.f0, &target->f0)) return false;
-  target->f0_stream_count = source.f0_stream_count;
-  return true;
-}
 
 // A voice of the base sections only: "<BRASK-HMM-VOICE>", the header,
 // WINDOW-COEFFS, GLOBAL-VARIANCE, REGRESSION-CLASS-MAP and the closing line,

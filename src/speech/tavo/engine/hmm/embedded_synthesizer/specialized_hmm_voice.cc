@@ -1,0 +1,31 @@
+#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+
+#include "speech/tavo/engine/common/core/logger.h"
+
+namespace speech {
+namespace tavo {
+namespace hmm {
+namespace embedded {
+
+template <class Traits>
+bool SpecializedHmmVoice<Traits>::SynthesizeWhole(
+    const TreeMap& /*parameters*/, const SpeakerTransformsProto* /*transforms*/,
+    SynthesisOutput* /*output*/) const {
+  TAVO_ERROR("Only buffered synthesis is supported in this mode");
+  return false;
+}
+
+template <class Traits>
+bool SpecializedHmmVoice<Traits>::CompressFrom(const HmmVoice& /*source*/) {
+  return false;
+}
+
+template class SpecializedHmmVoice<StandardHmmVoiceTraits>;
+template class SpecializedHmmVoice<BinaryHmmVoiceTraits>;
+template class SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint8_t>>;
+template class SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint16_t>>;
+
+}  // namespace embedded
+}  // namespace hmm
+}  // namespace tavo
+}  // namespace speech
