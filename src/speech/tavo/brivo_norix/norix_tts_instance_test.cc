@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@
 #include "speech/tavo/brivo_norix/page_message.h"
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
+#include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
+#include "speech/tavo/engine/testing/word_links_module_for_test.h"
 
 namespace speech_tavo_brivo_norix {
 namespace {
@@ -394,20 +399,106 @@ TEST_F(NorixTtsInstanceTest, FailedLoadAnswersErrorAndCanBeRetried) {
   EXPECT_EQ(cache_.Read("a.dat"), good);
 }
 
-TEST_F(NorixTtsInstanceTest, WithoutAnEngineTheStartFails) {
-  SetEngineFactory(nullptr);
+TEST_F(NorixTtsInstanceTest, TheEngineWrapperFailsTheStartOnABadVoice) {
+  SetEngineFactory(nullptr);  // the module's own engine
   Queue(VoiceFiles());
+  EXPECT_THAT(Send("setProjectFileAndPrefix:en/voice.project:en"),
+              ElementsAre());
   EXPECT_THAT(Send("startService"), ElementsAre("loading"));
   EXPECT_EQ(RunUntilReply("error").back(), "error");
-  EXPECT_FALSE(plugin()->initialized());
-  EXPECT_THAT(Send("status"), ElementsAre("error"));
   EXPECT_THAT(Send("speak:1:1:1:1:t:t"), ElementsAre("error"));
   // Another try loads nothing again and fails the same way.
-  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
-  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  EXPECT_THAT(Send("startService"), ElementsAre("error"));
   const std::string out = testing::internal::GetCapturedStdout();
   testing::internal::CaptureStdout();
-  EXPECT_THAT(out, HasSubstr("No synthesis engine is built into this module"));
+  // The project file is not a parameter map.
+  EXPECT_THAT(out, HasSubstr("Initializing with path 'en/voice.project'"));
+  EXPECT_THAT(out, HasSubstr("Failed to load qel file"));
+}
+
+// The tone voice of the engine wrapper's tests, served by the page.
+class NorixToneVoiceTest : public NorixTtsInstanceTest {
+ protected:
+  static void SetUpTestSuite() {
+    speech::tavo::testing_util::RegisterToneSynthesizerForTest();
+    speech::tavo::testing_util::RegisterWordLinksModuleForTest();
+  }
+
+  void SetUp() override {
+    const char* lexicon_dir = std::getenv("TAVO_TEST_VIRELLE_LEXICON_DIR");
+    if (lexicon_dir == nullptr) {
+      GTEST_SKIP() << "run through ctest: the lexicon is built by the tool";
+    }
+    NorixTtsInstanceTest::SetUp();
+    SetEngineFactory(nullptr);  // the module's own engine
+    const std::string data = std::string(TAVO_TESTDATA_DIR) + "/";
+    auto read = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    };
+    for (const char* name : {"voice.project", "engine.params", "data.params",
+                             "text_norm.params"}) {
+      files_.push_back({TtsDataFileInfo::kDataFile, std::string("en/") + name,
+                        read(data + "virelle/" + name)});
+    }
+    files_.push_back({TtsDataFileInfo::kDataFile, "en/phone_defs.params",
+                      read(data + "synthesizer/phone_defs.params")});
+    files_.push_back({TtsDataFileInfo::kDataFile, "en/voice.dat",
+                      read(data + "synthesizer/voice/voice.dat")});
+    files_.push_back({TtsDataFileInfo::kMemoryFile, "en/voice.lex",
+                      read(std::string(lexicon_dir) + "/virelle_voice.lex")});
+  }
+
+  std::vector<File> files_;
+};
+
+TEST_F(NorixToneVoiceTest, SpeakReachesTheSynthesizer) {
+  LoadAndStart(files_);
+  EXPECT_THAT(Send("status"), ElementsAre("idle"));
+  EXPECT_THAT(Send("speak:1:1:1:7:hello world:hello world"),
+              ElementsAre("busy"));
+  WaitForEvent("end:7");
+  // The opening point, then one rising point per word.
+  const std::vector<std::string> events = Events("event:");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "event:7:0.000000:0");
+  EXPECT_THAT(events[1], ::testing::StartsWith("event:7:"));
+  EXPECT_THAT(events[1], ::testing::EndsWith(":5"));
+  EXPECT_THAT(events[2], ::testing::EndsWith(":11"));
+  EXPECT_THAT(Replies(), Not(::testing::Contains("error")));
+
+  // The tone, resampled to the host's 44100 Hz and copied to both channels:
+  // ten tones of 50 ms.
+  const std::vector<int16_t> audio = host_->TakeCapturedAudio();
+  ASSERT_GE(audio.size(), 2u * 22000);
+  EXPECT_LE(audio.size(), 2u * 22100 + 2u * 4096);
+  int16_t loudest = 0;
+  for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+    ASSERT_EQ(audio[i], audio[i + 1]) << i;
+    loudest = std::max<int16_t>(loudest, audio[i]);
+  }
+  EXPECT_GT(loudest, 3000);
+  EXPECT_LE(loudest, 4400);
+  EXPECT_EQ(host_->posts_off_main_thread(), 0);
+}
+
+TEST_F(NorixToneVoiceTest, AFailedRequestAnswersErrorThenEnd) {
+  LoadAndStart(files_);
+  // A word the voice does not know.
+  EXPECT_THAT(Send("speak:1:1:1:3:hello zebra:hello zebra"),
+              ::testing::Contains("busy"));
+  WaitForEvent("end:3");
+  std::vector<std::string> order;
+  for (const std::string& message : all_) {
+    if (message == "error" || message == "end:3") order.push_back(message);
+  }
+  EXPECT_THAT(order, ElementsAre("error", "end:3"));
+  // The service goes on.
+  EXPECT_THAT(Send("speak:1:1:1:4:cat:cat"), ElementsAre("busy"));
+  WaitForEvent("end:4");
+  EXPECT_EQ(host_->posts_off_main_thread(), 0);
 }
 
 TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
