@@ -7,13 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +19,12 @@
 #include "qx/in_process_host.h"
 #include "qx/var.h"
 #include "speech/client/synthesis_service/testing/tone_engine.h"
+#include "speech/client/synthesis_service/virelle/virelle_test_voice.h"
 #include "speech/tavo/brivo_norix/engine_factory.h"
 #include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
 #include "speech/tavo/brivo_norix/page_message.h"
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
-#include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
-#include "speech/tavo/engine/testing/word_links_module_for_test.h"
 
 namespace speech_tavo_brivo_norix {
 namespace {
@@ -420,35 +416,21 @@ TEST_F(NorixTtsInstanceTest, TheEngineWrapperFailsTheStartOnABadVoice) {
 class NorixToneVoiceTest : public NorixTtsInstanceTest {
  protected:
   static void SetUpTestSuite() {
-    speech::tavo::testing_util::RegisterToneSynthesizerForTest();
-    speech::tavo::testing_util::RegisterWordLinksModuleForTest();
+    speech_client_synthesis_service::testing_util::RegisterToneVoiceClasses();
   }
 
   void SetUp() override {
-    const char* lexicon_dir = std::getenv("TAVO_TEST_VIRELLE_LEXICON_DIR");
-    if (lexicon_dir == nullptr) {
-      GTEST_SKIP() << "run through ctest: the lexicon is built by the tool";
-    }
     NorixTtsInstanceTest::SetUp();
     SetEngineFactory(nullptr);  // the module's own engine
-    const std::string data = std::string(TAVO_TESTDATA_DIR) + "/";
-    auto read = [](const std::string& path) {
-      std::ifstream in(path, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      return bytes.str();
-    };
-    for (const char* name : {"voice.project", "engine.params", "data.params",
-                             "text_norm.params"}) {
-      files_.push_back({TtsDataFileInfo::kDataFile, std::string("en/") + name,
-                        read(data + "virelle/" + name)});
+    const auto voice =
+        speech_client_synthesis_service::testing_util::ToneVoiceFiles();
+    ASSERT_FALSE(voice.empty());
+    for (const auto& file : voice) {
+      // The lexicon is served from memory, the others from the cache.
+      files_.push_back({file.first == "voice.lex" ? TtsDataFileInfo::kMemoryFile
+                                                  : TtsDataFileInfo::kDataFile,
+                        "en/" + file.first, file.second});
     }
-    files_.push_back({TtsDataFileInfo::kDataFile, "en/phone_defs.params",
-                      read(data + "synthesizer/phone_defs.params")});
-    files_.push_back({TtsDataFileInfo::kDataFile, "en/voice.dat",
-                      read(data + "synthesizer/voice/voice.dat")});
-    files_.push_back({TtsDataFileInfo::kMemoryFile, "en/voice.lex",
-                      read(std::string(lexicon_dir) + "/virelle_voice.lex")});
   }
 
   std::vector<File> files_;

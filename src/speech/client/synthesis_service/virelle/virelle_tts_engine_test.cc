@@ -1,11 +1,8 @@
-// The engine wrapper over a tone voice in the in-memory file table: the
-// tone synthesizer of the tests, the simplest text normaliser and a combined
-// lexicon that the lexicon build tool writes before the test runs.
+// The engine wrapper over the tone voice of the tests in the in-memory file
+// table.
 
 #include "speech/client/synthesis_service/virelle/virelle_tts_engine.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,10 +14,10 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "speech/client/synthesis_service/tts_request.h"
+#include "speech/client/synthesis_service/virelle/virelle_test_voice.h"
 #include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
 #include "speech/tavo/engine/synthesizer/synthesizer_factory.h"
 #include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
-#include "speech/tavo/engine/testing/word_links_module_for_test.h"
 #include "speech/tavo/public/tavo.pb.h"
 
 namespace speech_client_synthesis_service {
@@ -63,19 +60,6 @@ class FaultyToneSynthesizer : public ToneSynthesizerForTest {
  private:
   mutable int calls_ = 0;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The directory the lexicon build tool wrote the fixture lexicon to.
-std::string LexiconDir() {
-  const char* dir = std::getenv("TAVO_TEST_VIRELLE_LEXICON_DIR");
-  return dir == nullptr ? std::string() : dir;
-}
 
 // Records what the engine delivers; answers each Receive with the next of
 // `answers` (then 1) and Done with `done_result`.
@@ -139,8 +123,7 @@ class VirelleTtsEngineTest : public ::testing::Test {
   }
 
   static void SetUpTestSuite() {
-    speech::tavo::testing_util::RegisterToneSynthesizerForTest();
-    speech::tavo::testing_util::RegisterWordLinksModuleForTest();
+    testing_util::RegisterToneVoiceClasses();
     speech::tavo::SynthesizerFactory::Register(
         "tone_fails_midway",
         &speech::tavo::SynthesizerFactoryFn<FaultyToneSynthesizer<0>>);
@@ -153,19 +136,8 @@ class VirelleTtsEngineTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (LexiconDir().empty()) {
-      GTEST_SKIP() << "run through ctest: the lexicon is built by the tool";
-    }
-    const std::string data = std::string(TAVO_TESTDATA_DIR) + "/";
-    for (const char* name : {"voice.project", "engine.params", "data.params",
-                             "text_norm.params"}) {
-      files_[name] = ReadFile(data + "virelle/" + name);
-    }
-    files_["phone_defs.params"] =
-        ReadFile(data + "synthesizer/phone_defs.params");
-    files_["voice.dat"] = ReadFile(data + "synthesizer/voice/voice.dat");
-    files_["voice.lex"] = ReadFile(LexiconDir() + "/virelle_voice.lex");
-    ASSERT_FALSE(files_["voice.lex"].empty());
+    files_ = testing_util::ToneVoiceFiles();
+    ASSERT_FALSE(files_.empty());
   }
 
   void TearDown() override {
