@@ -452,7 +452,8 @@ TEST_F(NorixToneVoiceTest, SpeakReachesTheSynthesizer) {
   EXPECT_THAT(Replies(), Not(::testing::Contains("error")));
 
   // The tone, resampled to the host's 44100 Hz and copied to both channels:
-  // ten tones of 50 ms.
+  // ten tones of 50 ms (the host may still be taking the last buffer).
+  host_->RunUntil([this] { return host_->captured_frames() >= 22000; }, 5000);
   const std::vector<int16_t> audio = host_->TakeCapturedAudio();
   ASSERT_GE(audio.size(), 2u * 22000);
   EXPECT_LE(audio.size(), 2u * 22100 + 2u * 4096);
