@@ -303,11 +303,18 @@ TEST_F(VirelleTtsEngineTest, VoiceNameGenderAndMethod) {
     EXPECT_EQ(engine_->GetVoiceInfo(0)->gender, c.gender);
   }
   // The engine's own methods give their synthesis type (the tone plays
-  // the voice; "embedded_hmm" stays unregistered for the failure test).
+  // the voice).
   for (const auto& method : std::vector<std::pair<std::string, int>>{
            {"hmm", kTtsSynthesisParametric},
+           {"embedded_hmm", kTtsSynthesisParametric},
            {"unit_selection", kTtsSynthesisUnitSelection}}) {
     SCOPED_TRACE(method.first);
+    // Where the engine's own class is built, the tone cannot stand in.
+    if (speech::tavo::SynthesizerFactory::Find(method.first) != nullptr &&
+        speech::tavo::SynthesizerFactory::Find(method.first) !=
+            &speech::tavo::SynthesizerFactoryFn<ToneSynthesizerForTest>) {
+      continue;
+    }
     SetUp();
     speech::tavo::SynthesizerFactory::Register(
         method.first,
@@ -328,8 +335,8 @@ TEST_F(VirelleTtsEngineTest, InitFailuresNameTheirCause) {
       {"no project", "voice.project", "", "", ""},
       {"unparsable project", "voice.project", "", "\"unclosed", ""},
       {"unregistered method", "engine.params", "",
-       "synthesis_method \"embedded_hmm\" ;",
-       "Failed to manufature a synthesizer called \"embedded_hmm\"!"},
+       "synthesis_method \"no_such_method\" ;",
+       "Failed to manufature a synthesizer called \"no_such_method\"!"},
       {"unbuilt module", "text_norm.params", "",
        "text_norm.modules { \"Tarsel2\" } ;",
        "Fatal error in loading text normalizer data"},
