@@ -50,11 +50,12 @@ if [ "$status" -eq 0 ] && [ -s "$wav" ]; then
   echo "Result: spoke $seconds s of audio into $(rel "$wav")."
   exit 0
 fi
-if grep -q "No synthesis engine is built into this module" "$module_log"; then
+if grep -q " E: speech/client/synthesis_service/virelle/" "$module_log"; then
   echo "Result: nothing spoken. The voice files were fetched, cached and"
-  echo "verified, but no synthesis engine is built into the module yet (the"
-  echo "text front end and the synthesizers are still to come), so"
-  echo "\"startService\" answered \"error\"."
+  echo "verified, but the engine could not load the example voice (its"
+  echo "synthesizer data and lexicon are not built yet), so \"startService\""
+  echo "answered \"error\". The engine's error lines in $(rel "$module_log"):"
+  grep " E: " "$module_log" | tail -n 5 | sed 's/^/  /'
 else
   echo "Result: the script stopped (host exit status $status) before anything"
   echo "was spoken. Last lines of $(rel "$module_log"):"

@@ -19,14 +19,15 @@ expect_line() {  # file, exact line
   grep -qxF -- "$2" "$1" || fail "no line '$2' in $1"
 }
 
-# The example without an engine: the files load, then the start fails.
+# The example voice: the files load, then the engine cannot load the voice
+# (no synthesizer data yet) and the start fails.
 "$host" --cache "$work/cache" "$examples/speak.page" >"$work/first.out" 2>&1
 [ $? -eq 1 ] || fail "the example did not end with status 1"
 expect_line "$work/first.out" "< loading"
 expect_line "$work/first.out" "< percent:100"
 expect_line "$work/first.out" "< error"
-grep -q "No synthesis engine is built into this module" "$work/first.out" ||
-  fail "no word that the engine is missing"
+grep -q "Fatal error in loading synthesizer data" "$work/first.out" ||
+  fail "no word why the engine could not load the voice"
 [ -f "$work/cache/en-us/voice.project" ] || fail "the project was not cached"
 
 # The second run reads everything from the cache.
@@ -49,9 +50,9 @@ cmp -s "$work/cache/en-us/engine.params" "$examples/voice/en-us/engine.params" |
 [ $? -eq 1 ] || fail "the logged example did not end with status 1"
 expect_line "$work/logged.out" "> startService"
 expect_line "$work/logged.out" "< error"
-grep -q "No synthesis engine" "$work/logged.out" "$work/logged.err" &&
+grep -q "Initializing with path" "$work/logged.out" "$work/logged.err" &&
   fail "--log left module lines on the output"
-grep -q "No synthesis engine is built into this module" "$work/module.log" ||
+grep -q "Fatal error in loading synthesizer data" "$work/module.log" ||
   fail "--log did not write the module's lines to the file"
 "$host" --log "$work/no/such/dir/x.log" "$examples/speak.page" >/dev/null 2>&1
 [ $? -eq 1 ] || fail "an unwritable log was accepted"

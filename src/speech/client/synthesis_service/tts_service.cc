@@ -207,11 +207,13 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
 
   std::unique_ptr<Runnable> completion;
   TtsTimepointListener* listener = nullptr;
+  UtteranceFailureListener* failure_listener = nullptr;
   TtsRequest request;
   request.SetText(utterance->text.c_str());
   if (utterance->settings != nullptr) {
     completion = std::move(utterance->settings->completion);
     listener = utterance->settings->timepoint_listener;
+    failure_listener = utterance->settings->failure_listener;
     // Values outside [0, 1] are refused by the setters and leave the
     // engine's defaults.
     request.SetRate(utterance->settings->rate);
@@ -226,9 +228,17 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   }
 
   int frames = 0;
-  engine_->Synthesize(request, receiver, chunk_buffer_.get(), chunk_frames_,
-                      &frames);
+  const int result = engine_->Synthesize(request, receiver, chunk_buffer_.get(),
+                                         chunk_frames_, &frames);
   resampler.reset();
+  if (result != kTtsSuccess) {
+    // The failure is told before the completion, which still follows so
+    // that whoever waits for the end goes on.
+    TTS_LOG(kError, kLogFile)
+        << "Synthesis failed (" << result << "): " << utterance->text;
+    if (failure_listener != nullptr)
+      failure_listener->OnSynthesisFailed(result);
+  }
 
   // The end of the utterance. Unless a stop dropped its audio, a marker
   // waits for the frames still in the ring.

@@ -13,6 +13,15 @@
 
 namespace speech_client_synthesis_service {
 
+// Told that the engine failed an utterance.
+class UtteranceFailureListener {
+ public:
+  virtual ~UtteranceFailureListener() = default;
+  // Called on the worker thread with the engine's result code, before the
+  // utterance's completion runs.
+  virtual void OnSynthesisFailed(int result) = 0;
+};
+
 struct UtteranceSettings {
   // Runs once when the utterance's last sample has been handed to the host
   // (or its audio was dropped by a stop); destroyed afterwards, or without
@@ -28,6 +37,9 @@ struct UtteranceSettings {
   // listener. Not owned; it must live as long as the completion (it is
   // usually the completion object itself).
   TtsTimepointListener* timepoint_listener = nullptr;
+  // When set, told when the engine fails this utterance; the completion
+  // still runs afterwards. Not owned; it lives as long as the completion.
+  UtteranceFailureListener* failure_listener = nullptr;
 };
 
 struct Utterance {

@@ -2,22 +2,26 @@
 
 #include <utility>
 
-#include "speech/tavo/brivo_norix/plugin_print.h"
+#include "speech/client/synthesis_service/virelle/virelle_tts_engine.h"
+#include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
 
 namespace speech_tavo_brivo_norix {
 namespace {
 
-std::unique_ptr<speech_client_synthesis_service::TtsEngine> NoEngine(
-    const std::string& project_file, const std::string& /*prefix*/) {
-  PluginPrint(
-      "ERROR: No synthesis engine is built into this module; cannot speak "
-      "the voice '%s'.",
-      project_file.c_str());
-  return nullptr;
+// The engine wrapper over the voice files the controller entered into the
+// in-memory file table.
+std::unique_ptr<speech_client_synthesis_service::TtsEngine> VirelleEngine(
+    const std::string& project_file, const std::string& prefix) {
+  return std::unique_ptr<speech_client_synthesis_service::TtsEngine>(
+      new speech_client_synthesis_service::VirelleTtsEngine(
+          project_file, prefix,
+          std::unique_ptr<speech::tavo::FileResourceFactoryBase>(
+              new speech::tavo::FileResourceFactory<
+                  speech::tavo::NorixMemoryFileResource>)));
 }
 
 EngineFactory& CurrentFactory() {
-  static EngineFactory* const factory = new EngineFactory(&NoEngine);
+  static EngineFactory* const factory = new EngineFactory(&VirelleEngine);
   return *factory;
 }
 
@@ -30,7 +34,8 @@ std::unique_ptr<speech_client_synthesis_service::TtsEngine> CreateEngine(
 
 EngineFactory SetEngineFactory(EngineFactory factory) {
   EngineFactory previous = std::move(CurrentFactory());
-  CurrentFactory() = factory ? std::move(factory) : EngineFactory(&NoEngine);
+  CurrentFactory() =
+      factory ? std::move(factory) : EngineFactory(&VirelleEngine);
   return previous;
 }
 

@@ -1,10 +1,9 @@
 // The one place where the plug-in makes its synthesis engine.
 //
 // The controller calls CreateEngine once every voice file is loaded, with the
-// project file and path prefix the page set. Tests (and a program that links
-// an engine) install their own maker with SetEngineFactory. Without one, no
-// engine is made: CreateEngine says so and returns null, and the page gets
-// "error" rather than a module that pretends to speak.
+// project file and path prefix the page set. By default it makes the engine
+// wrapper (VirelleTtsEngine) over the in-memory file table; tests install
+// their own maker with SetEngineFactory.
 
 #ifndef SPEECH_TAVO_BRIVO_NORIX_ENGINE_FACTORY_H_
 #define SPEECH_TAVO_BRIVO_NORIX_ENGINE_FACTORY_H_

@@ -176,6 +176,7 @@ void NorixTtsInstance::Speak(const Args& args) {
       new UtteranceCallback(&plugin_, id));
   std::unique_ptr<UtteranceSettings> settings(new UtteranceSettings);
   settings->timepoint_listener = callback.get();
+  settings->failure_listener = callback.get();
   settings->completion = std::move(callback);
   settings->reserved = 0;
   settings->rate = NarrowToFloat(rate * 0.5);

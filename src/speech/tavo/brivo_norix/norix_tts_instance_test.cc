@@ -19,6 +19,7 @@
 #include "qx/in_process_host.h"
 #include "qx/var.h"
 #include "speech/client/synthesis_service/testing/tone_engine.h"
+#include "speech/client/synthesis_service/virelle/virelle_test_voice.h"
 #include "speech/tavo/brivo_norix/engine_factory.h"
 #include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
 #include "speech/tavo/brivo_norix/page_message.h"
@@ -394,20 +395,93 @@ TEST_F(NorixTtsInstanceTest, FailedLoadAnswersErrorAndCanBeRetried) {
   EXPECT_EQ(cache_.Read("a.dat"), good);
 }
 
-TEST_F(NorixTtsInstanceTest, WithoutAnEngineTheStartFails) {
-  SetEngineFactory(nullptr);
+TEST_F(NorixTtsInstanceTest, TheEngineWrapperFailsTheStartOnABadVoice) {
+  SetEngineFactory(nullptr);  // the module's own engine
   Queue(VoiceFiles());
+  EXPECT_THAT(Send("setProjectFileAndPrefix:en/voice.project:en"),
+              ElementsAre());
   EXPECT_THAT(Send("startService"), ElementsAre("loading"));
   EXPECT_EQ(RunUntilReply("error").back(), "error");
-  EXPECT_FALSE(plugin()->initialized());
-  EXPECT_THAT(Send("status"), ElementsAre("error"));
   EXPECT_THAT(Send("speak:1:1:1:1:t:t"), ElementsAre("error"));
   // Another try loads nothing again and fails the same way.
-  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
-  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  EXPECT_THAT(Send("startService"), ElementsAre("error"));
   const std::string out = testing::internal::GetCapturedStdout();
   testing::internal::CaptureStdout();
-  EXPECT_THAT(out, HasSubstr("No synthesis engine is built into this module"));
+  // The project file is not a parameter map.
+  EXPECT_THAT(out, HasSubstr("Initializing with path 'en/voice.project'"));
+  EXPECT_THAT(out, HasSubstr("Failed to load qel file"));
+}
+
+// The tone voice of the engine wrapper's tests, served by the page.
+class NorixToneVoiceTest : public NorixTtsInstanceTest {
+ protected:
+  static void SetUpTestSuite() {
+    speech_client_synthesis_service::testing_util::RegisterToneVoiceClasses();
+  }
+
+  void SetUp() override {
+    NorixTtsInstanceTest::SetUp();
+    SetEngineFactory(nullptr);  // the module's own engine
+    const auto voice =
+        speech_client_synthesis_service::testing_util::ToneVoiceFiles();
+    ASSERT_FALSE(voice.empty());
+    for (const auto& file : voice) {
+      // The lexicon is served from memory, the others from the cache.
+      files_.push_back({file.first == "voice.lex" ? TtsDataFileInfo::kMemoryFile
+                                                  : TtsDataFileInfo::kDataFile,
+                        "en/" + file.first, file.second});
+    }
+  }
+
+  std::vector<File> files_;
+};
+
+TEST_F(NorixToneVoiceTest, SpeakReachesTheSynthesizer) {
+  LoadAndStart(files_);
+  EXPECT_THAT(Send("status"), ElementsAre("idle"));
+  EXPECT_THAT(Send("speak:1:1:1:7:hello world:hello world"),
+              ElementsAre("busy"));
+  WaitForEvent("end:7");
+  // The opening point, then one rising point per word.
+  const std::vector<std::string> events = Events("event:");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "event:7:0.000000:0");
+  EXPECT_THAT(events[1], ::testing::StartsWith("event:7:"));
+  EXPECT_THAT(events[1], ::testing::EndsWith(":5"));
+  EXPECT_THAT(events[2], ::testing::EndsWith(":11"));
+  EXPECT_THAT(Replies(), Not(::testing::Contains("error")));
+
+  // The tone, resampled to the host's 44100 Hz and copied to both channels:
+  // ten tones of 50 ms (the host may still be taking the last buffer).
+  host_->RunUntil([this] { return host_->captured_frames() >= 22000; }, 5000);
+  const std::vector<int16_t> audio = host_->TakeCapturedAudio();
+  ASSERT_GE(audio.size(), 2u * 22000);
+  EXPECT_LE(audio.size(), 2u * 22100 + 2u * 4096);
+  int16_t loudest = 0;
+  for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+    ASSERT_EQ(audio[i], audio[i + 1]) << i;
+    loudest = std::max<int16_t>(loudest, audio[i]);
+  }
+  EXPECT_GT(loudest, 3000);
+  EXPECT_LE(loudest, 4400);
+  EXPECT_EQ(host_->posts_off_main_thread(), 0);
+}
+
+TEST_F(NorixToneVoiceTest, AFailedRequestAnswersErrorThenEnd) {
+  LoadAndStart(files_);
+  // A word the voice does not know.
+  EXPECT_THAT(Send("speak:1:1:1:3:hello zebra:hello zebra"),
+              ::testing::Contains("busy"));
+  WaitForEvent("end:3");
+  std::vector<std::string> order;
+  for (const std::string& message : all_) {
+    if (message == "error" || message == "end:3") order.push_back(message);
+  }
+  EXPECT_THAT(order, ElementsAre("error", "end:3"));
+  // The service goes on.
+  EXPECT_THAT(Send("speak:1:1:1:4:cat:cat"), ElementsAre("busy"));
+  WaitForEvent("end:4");
+  EXPECT_EQ(host_->posts_off_main_thread(), 0);
 }
 
 TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {

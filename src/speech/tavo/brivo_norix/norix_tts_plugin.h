@@ -114,10 +114,11 @@ class NorixTtsPlugin
 };
 
 // The completion callback of one queued utterance, and the listener of its
-// timing points: both carry its own id.
+// timing points and of its failure: all carry its own id.
 class UtteranceCallback
     : public speech_client_synthesis_service::Runnable,
-      public speech_client_synthesis_service::TtsTimepointListener {
+      public speech_client_synthesis_service::TtsTimepointListener,
+      public speech_client_synthesis_service::UtteranceFailureListener {
  public:
   UtteranceCallback(NorixTtsPlugin* plugin, int utterance_id)
       : plugin_(plugin), utterance_id_(utterance_id) {}
@@ -128,6 +129,8 @@ class UtteranceCallback
   void ExpectTimepoint(float seconds, int value) override {
     plugin_->PostTimepoint(utterance_id_, seconds, value);
   }
+  // Posts "error" (worker thread); "end:<id>" follows as usual.
+  void OnSynthesisFailed(int /*result*/) override { plugin_->Reply("error"); }
 
   int utterance_id() const { return utterance_id_; }
 
