@@ -1,0 +1,6 @@
+# Look-ahead composition: the multi-epsilon matcher, the look-ahead filter
+# stack and the automatic choice of it in Compose, plus the output-label
+# sort and relabeling that prepare the other operand.
+tavo_test(nlp_fst_relabel_sort_test
+  SRCS relabel_sort_test.cc
+  DEPS nlp_fst_label_reachable)
