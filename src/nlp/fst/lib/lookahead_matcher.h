@@ -91,6 +91,8 @@ class LookAheadMatcherBase : public MatcherBase<A> {
 template <class A>
 class LookAheadMatcher {
  public:
+  using Arc = A;
+  using FST = Fst<A>;
   using Label = typename A::Label;
   using StateId = typename A::StateId;
   using Weight = typename A::Weight;
