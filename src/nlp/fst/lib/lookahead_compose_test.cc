@@ -275,6 +275,150 @@ TEST(LookAheadComposeTest, BadInput) {
   EXPECT_EQ(forced.Start(), kNoStateId);
 }
 
+// The stack over a string and a grammar looked ahead on its input side:
+// grammar 0 -eps/0.25-> 1 (one arc), 1 -a-> 2, 1 -b-> 3, 2 and 3 final;
+// the string reads a once, with weight w.
+class LookAheadStackTest : public ::testing::Test {
+ protected:
+  using Stack = LookAheadSequenceStack;
+  using FS = LookAheadFilterState;
+
+  void Build(float w) {
+    VectorFst<StdArc> g;
+    for (int s = 0; s < 4; ++s) g.AddState();
+    g.SetStart(0);
+    g.AddArc(0, StdArc(0, 0, 0.25F, 1));
+    g.AddArc(1, StdArc(1, 1, 0.0F, 2));
+    g.AddArc(1, StdArc(2, 2, 0.0F, 3));
+    g.SetFinal(2, 0.0F);
+    g.SetFinal(3, 0.0F);
+    grammar_ = Convert(kILabelType, g);
+    LabelReachable reachable(DataOf(*grammar_, true));
+    a_ = reachable.Relabel(1);
+    b_ = reachable.Relabel(2);
+    input_ = StringFst({1});
+    input_.DeleteArcs(0);
+    input_.AddArc(0, StdArc(1, a_, w, 1));
+    stack_ = std::make_unique<Stack>(input_, *grammar_,
+                                     static_cast<LookAheadHolder*>(nullptr),
+                                     static_cast<LookAheadHolder*>(nullptr));
+  }
+
+  static FS State(int seq, float pushed, int pending) {
+    return FS(
+        PairFilterState<CharFilterState, WeightFilterState<TropicalWeight>>(
+            CharFilterState(seq), WeightFilterState<TropicalWeight>(pushed)),
+        IntegerFilterState<int>(pending));
+  }
+  // Operand 1's implicit loop at s.
+  static StdArc Loop(int s) { return StdArc(0, kNoLabel, 0.0F, s); }
+
+  std::unique_ptr<Fst<StdArc>> grammar_;
+  VectorFst<StdArc> input_;
+  std::unique_ptr<Stack> stack_;
+  int a_ = 0;
+  int b_ = 0;
+};
+
+TEST_F(LookAheadStackTest, PendingLabels) {
+  Build(0.0F);
+  ASSERT_EQ(stack_->LookAheadType(), kMatchInput);
+  ASSERT_EQ(stack_->LookAheadFlags() & 0xFF0U, 0xED0U & 0xFF0U);
+  const FS pending = State(0, 0.0F, a_);
+  // Met by its own label: the label becomes epsilon, the state the start.
+  stack_->SetState(0, 1, pending);
+  StdArc arc1 = Loop(0);
+  StdArc arc2(a_, 1, 0.0F, 2);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), State(0, 0.0F, kNoLabel));
+  EXPECT_EQ(arc2.ilabel, 0);
+  // By another label, or with operand 1 not on its loop: blocked.
+  arc1 = Loop(0);
+  arc2 = StdArc(b_, 2, 0.0F, 3);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), FS::NoState());
+  arc1 = StdArc(1, a_, 0.0F, 1);
+  arc2 = StdArc(a_, 1, 0.0F, 2);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), FS::NoState());
+  // An epsilon at a one-arc state keeps the label without a look-ahead
+  // (state 99 does not exist: asking the matcher there would fail).
+  stack_->SetState(0, 0, pending);
+  arc1 = Loop(0);
+  arc2 = StdArc(0, 0, 0.25F, 99);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), pending);
+  // A state with a pending label is never final.
+  TropicalWeight w1 = 1.0F;
+  TropicalWeight w2 = 0.0F;
+  stack_->FilterFinal(&w1, &w2);
+  EXPECT_EQ(w1, TropicalWeight::Zero());
+}
+
+TEST_F(LookAheadStackTest, PushedWeightIsDividedOut) {
+  Build(0.0F);
+  stack_->SetState(0, 1, State(0, 0.5F, kNoLabel));
+  // A labelled grammar arc is not looked ahead (0xED0 lacks 0x100).
+  StdArc arc1(1, a_, 0.0F, 1);
+  StdArc arc2(a_, 1, 1.0F, 2);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), State(0, 0.0F, kNoLabel));
+  EXPECT_FLOAT_EQ(arc2.weight.Value(), 0.5F);
+  TropicalWeight w1 = 2.0F;
+  TropicalWeight w2 = 0.0F;
+  stack_->FilterFinal(&w1, &w2);
+  EXPECT_FLOAT_EQ(w1.Value(), 1.5F);
+}
+
+TEST_F(LookAheadStackTest, EpsilonLookAheadPushesPrefixAndWeight) {
+  Build(0.30004F);
+  // Operand 1 has one arc that can go on: it is taken at once, its label
+  // pending; the look-ahead weight moves onto the arc, quantised to 1/1024
+  // in the state, exact on the arc.
+  stack_->SetState(0, 0, stack_->Start());
+  StdArc arc1 = Loop(0);
+  StdArc arc2(0, 0, 0.25F, 1);
+  const FS pushed = stack_->FilterArc(&arc1, &arc2);
+  EXPECT_EQ(pushed.GetState2().GetState(), a_);
+  const float stored = pushed.GetState1().GetState2().GetWeight().Value();
+  EXPECT_EQ(stored * 1024, std::floor(stored * 1024));
+  EXPECT_EQ(arc1.ilabel, 1);
+  EXPECT_EQ(arc1.olabel, a_);
+  EXPECT_EQ(arc1.nextstate, 1);
+  EXPECT_EQ(arc2.ilabel, a_);
+  // Composed, the two arcs weigh the whole path; the pushed weight comes
+  // off again further on.
+  EXPECT_FLOAT_EQ(arc1.weight.Value() + arc2.weight.Value() - stored,
+                  0.30004F + 0.25F);
+  // Arc b with a label of its own: no prefix.
+  arc1 = StdArc(3, kNoLabel, 0.0F, 0);
+  arc2 = StdArc(0, 0, 0.25F, 1);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2).GetState2().GetState(), kNoLabel);
+  EXPECT_EQ(arc1.ilabel, 3);
+  EXPECT_EQ(arc1.nextstate, 0);
+  // From the end of the string the grammar's state 1 cannot finish.
+  stack_->SetState(1, 0, stack_->Start());
+  arc1 = Loop(1);
+  arc2 = StdArc(0, 0, 0.25F, 1);
+  EXPECT_EQ(stack_->FilterArc(&arc1, &arc2), FS::NoState());
+}
+
+TEST(LookAheadComposeTest, NoMatcherAndCopiesAgree) {
+  VectorFst<StdArc> grammar = Grammars()[0];
+  std::unique_ptr<Fst<StdArc>> la = Convert(kILabelType, grammar);
+  VectorFst<StdArc> input = StringFst({1, 3});
+  LabelReachable(DataOf(*la, true)).Relabel(&input, false);
+  const ComposeFstOptions<StdArc, LookAheadHolder, LookAheadSequenceStack,
+                          LookAheadComposeStateTable>
+      opts;
+  const ComposeFst<StdArc> composed(input, *la, opts);
+  for (const MatchType type : {kMatchInput, kMatchOutput}) {
+    EXPECT_EQ(std::unique_ptr<MatcherBase<StdArc>>(composed.InitMatcher(type)),
+              nullptr);
+  }
+  std::unique_ptr<ComposeFst<StdArc>> copy(composed.Copy(true));
+  const VectorFst<StdArc> expanded(*copy);
+  const VectorFst<StdArc> original(composed);
+  EXPECT_GT(original.NumStates(), 0);
+  EXPECT_EQ(expanded.NumStates(), original.NumStates());
+  EXPECT_TRUE(SamePaths(Paths(original), Paths(expanded), 0.0F));
+}
+
 TEST(LookAheadComposeDeathTest, ForcedStackEndsTheProcessByDefault) {
   const VectorFst<StdArc> grammar = Grammars()[0];
   const ComposeFstOptions<StdArc, LookAheadHolder, LookAheadSequenceStack,
