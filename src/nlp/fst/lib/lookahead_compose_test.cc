@@ -39,24 +39,6 @@ const char kILabelType[] =
 const char kOLabelType[] =
     "compact_low_order_label_densifying_4424_shrunk_array_olabel_lookahead";
 
-// Sets the library's error flag and verbosity for one test.
-class FlagScope {
- public:
-  FlagScope(bool error_fatal, int32_t verbosity)
-      : error_fatal_(FLAGS_fst_error_fatal), verbosity_(FLAGS_v) {
-    FLAGS_fst_error_fatal = error_fatal;
-    FLAGS_v = verbosity;
-  }
-  ~FlagScope() {
-    FLAGS_fst_error_fatal = error_fatal_;
-    FLAGS_v = verbosity_;
-  }
-
- private:
-  bool error_fatal_;
-  int32_t verbosity_;
-};
-
 std::unique_ptr<Fst<StdArc>> Convert(const std::string& type,
                                      const Fst<StdArc>& fst) {
   const auto* entry = FstRegister<StdArc>::Singleton()->LookupEntry(type);
