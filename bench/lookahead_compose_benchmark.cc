@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "compose_run.h"
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/arc_sort.h"
 #include "nlp/fst/lib/compose.h"
@@ -111,20 +112,8 @@ const VectorFst<StdArc>& Input() {
   return *fst;
 }
 
-void RunCompose(benchmark::State& state, const Fst<StdArc>& fst1,
-                const Fst<StdArc>& fst2, int filter) {
-  int visited = 0;
-  for (auto _ : state) {
-    VectorFst<StdArc> out;
-    Compose(fst1, fst2, &out, ComposeOptions(false, filter));
-    visited = out.NumStates();
-    benchmark::DoNotOptimize(visited);
-  }
-  state.counters["visited"] = visited;
-}
-
 void BM_VectorSequence(benchmark::State& state) {
-  RunCompose(state, Input(), Grammar(), kComposeSequenceFilter);
+  bench::RunCompose(state, Input(), Grammar(), kComposeSequenceFilter);
 }
 
 void BM_LookAheadAuto(benchmark::State& state) {
@@ -133,7 +122,7 @@ void BM_LookAheadAuto(benchmark::State& state) {
   VectorFst<StdArc> input = Input();
   LabelReachable(static_cast<const LaFst&>(grammar).GetAddOn()->First())
       .Relabel(&input, false);
-  RunCompose(state, input, grammar, kComposeAutoFilter);
+  bench::RunCompose(state, input, grammar, kComposeAutoFilter);
 }
 
 BENCHMARK(BM_VectorSequence)->Unit(benchmark::kMillisecond)->Iterations(1);
