@@ -12,6 +12,7 @@
 #include <random>
 
 #include "benchmark/benchmark.h"
+#include "compose_run.h"
 #include "nlp/fst/lib/arc.h"
 #include "nlp/fst/lib/compose.h"
 #include "nlp/fst/lib/low_order_compact_fst.h"
@@ -76,15 +77,7 @@ const StdCompactLowOrderShrunkArrayFst& CompactOperand2() {
 }
 
 void RunCompose(benchmark::State& state, const Fst<StdArc>& fst2, int filter) {
-  const VectorFst<StdArc>& fst1 = Operand1();
-  int visited = 0;
-  for (auto _ : state) {
-    VectorFst<StdArc> out;
-    Compose(fst1, fst2, &out, ComposeOptions(false, filter));
-    visited = out.NumStates();
-    benchmark::DoNotOptimize(visited);
-  }
-  state.counters["visited"] = visited;
+  bench::RunCompose(state, Operand1(), fst2, filter);
 }
 
 void BM_ComposeVectorSequence(benchmark::State& state) {

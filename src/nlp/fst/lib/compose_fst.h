@@ -36,10 +36,6 @@
 
 namespace nlp_fst {
 
-// Matcher flags that the choice of the searched side reads.
-constexpr uint32_t kMatcherPrefersMatch = 0x1;   // Prefers to be searched.
-constexpr uint32_t kMatcherRequiresMatch = 0x2;  // Must be searched.
-
 // Construction options of the implementation: the cache part, then objects
 // to adopt (none: the composition makes them from the operands). The
 // composition owns a given filter and state table; matchers given go to the

@@ -9,6 +9,7 @@
 #include "nlp/fst/lib/compose_fst.h"
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst_test_util.h"
+#include "nlp/fst/lib/non_fatal_errors_for_test.h"
 #include "nlp/fst/lib/path_oracle_test_util.h"
 #include "nlp/fst/lib/properties.h"
 #include "nlp/fst/lib/symbol_table.h"
@@ -25,24 +26,6 @@ using testing::PathTable;
 using testing::SamePaths;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
-
-// Sets the library's error flag and verbosity for one test.
-class FlagScope {
- public:
-  FlagScope(bool error_fatal, int32_t verbosity)
-      : error_fatal_(FLAGS_fst_error_fatal), verbosity_(FLAGS_v) {
-    FLAGS_fst_error_fatal = error_fatal;
-    FLAGS_v = verbosity;
-  }
-  ~FlagScope() {
-    FLAGS_fst_error_fatal = error_fatal_;
-    FLAGS_v = verbosity_;
-  }
-
- private:
-  bool error_fatal_;
-  int32_t verbosity_;
-};
 
 // The join of two relations: (x, z) for (x, y) in t1 and (y, z) in t2, at
 // the least total weight.

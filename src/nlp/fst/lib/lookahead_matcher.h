@@ -18,8 +18,6 @@
 
 namespace nlp_fst {
 
-constexpr uint32_t kMatcherPrefersMatch = 0x1;
-constexpr uint32_t kMatcherRequiresMatch = 0x2;
 constexpr uint32_t kMatcherLookAheadInput = 0x10;
 constexpr uint32_t kMatcherLookAheadOutput = 0x20;
 constexpr uint32_t kMatcherPushWeights = 0x40;
@@ -91,6 +89,8 @@ class LookAheadMatcherBase : public MatcherBase<A> {
 template <class A>
 class LookAheadMatcher {
  public:
+  using Arc = A;
+  using FST = Fst<A>;
   using Label = typename A::Label;
   using StateId = typename A::StateId;
   using Weight = typename A::Weight;
@@ -105,6 +105,10 @@ class LookAheadMatcher {
       : base_(matcher.base_->Copy(safe)), lookahead_(matcher.lookahead_) {}
 
   LookAheadMatcher& operator=(const LookAheadMatcher&) = delete;
+
+  LookAheadMatcher* Copy(bool safe = false) const {
+    return new LookAheadMatcher(*this, safe);
+  }
 
   MatchType Type(bool test) const { return base_->Type(test); }
   uint32_t Flags() const { return base_->Flags(); }
