@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <vector>
 
+#include "nlp/fst/lib/arc_sort.h"
 #include "nlp/fst/lib/string.h"
 #include "nlp/fst/lib/symbol_table.h"
 #include "speech/tavo/engine/common/core/logger.h"
@@ -28,6 +30,7 @@ std::unique_ptr<nlp_fst::VectorFst<StdArc>> MakeG2pFst(const std::string& rules,
   std::istringstream lines(rules);
   std::string line;
   int line_number = 0;
+  std::map<std::string, StdArc::StateId> prefix_states;
   while (std::getline(lines, line)) {
     ++line_number;
     if (line.empty() || line[0] == '#') continue;
@@ -59,22 +62,34 @@ std::unique_ptr<nlp_fst::VectorFst<StdArc>> MakeG2pFst(const std::string& rules,
         fields[1].empty()
             ? 0
             : static_cast<StdArc::Label>(phonemes.AddSymbol(fields[1]));
+    // Rules share the states of their common grapheme prefixes; the phoneme
+    // and the weight go on the last arc, back to the loop state.
     StdArc::StateId from = loop;
+    std::string prefix;
     for (size_t i = 0; i < characters.size(); ++i) {
       std::string character;
       nlp_fst::LabelsToUTF8String({characters[i]}, &character);
       const auto input =
           static_cast<StdArc::Label>(graphemes.AddSymbol(character));
-      const StdArc::StateId to =
-          i + 1 == characters.size() ? loop : fst->AddState();
-      // The phoneme and the weight go on the first arc of the rule.
-      fst->AddArc(from, StdArc(input, i == 0 ? output : 0,
-                               i == 0 ? nlp_fst::TropicalWeight(weight)
-                                      : nlp_fst::TropicalWeight::One(),
-                               to));
-      from = to;
+      prefix += character;
+      if (i + 1 == characters.size()) {
+        fst->AddArc(
+            from, StdArc(input, output, nlp_fst::TropicalWeight(weight), loop));
+        break;
+      }
+      auto it = prefix_states.find(prefix);
+      if (it == prefix_states.end()) {
+        it = prefix_states.emplace(prefix, fst->AddState()).first;
+        fst->AddArc(
+            from, StdArc(input, 0, nlp_fst::TropicalWeight::One(), it->second));
+      }
+      from = it->second;
     }
   }
+  // Sorted input labels let composition find a grapheme's arcs by search.
+  nlp_fst::ArcSortMapper<StdArc, nlp_fst::ILabelCompare<StdArc>> sorter(
+      *fst, nlp_fst::ILabelCompare<StdArc>());
+  nlp_fst::StateMap(fst.get(), &sorter);
   fst->SetInputSymbols(&graphemes);
   fst->SetOutputSymbols(&phonemes);
   return fst;

@@ -8,7 +8,8 @@
 // an epsilon output) at the given tropical weight. All rules hang off one
 // loop state, which is the start and the only final state, so any sequence
 // of rule graphemes is accepted. Blank lines and lines starting with '#' are
-// skipped.
+// skipped. Rules share the states of common grapheme prefixes (the phoneme
+// and weight sit on a rule's last arc); arcs are sorted by input label.
 
 #ifndef SPEECH_TAVO_ENGINE_PHONOLOGY_G2P_FST_G2P_RULES_H_
 #define SPEECH_TAVO_ENGINE_PHONOLOGY_G2P_FST_G2P_RULES_H_
