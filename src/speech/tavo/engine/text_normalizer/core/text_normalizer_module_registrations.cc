@@ -9,6 +9,7 @@
 #include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
+#include "speech/tavo/engine/text_normalizer/g2p/fst_g2p.h"
 #include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
 #include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_non_language_tokens_1.h"
 #include "speech/tavo/engine/text_normalizer/resolve_archiphonemes/resolve_final_schwa_fr.h"
@@ -51,6 +52,8 @@ void RegisterTextNormalizerModules(
       ResolveFinalSchwaFr_registerer("ResolveFinalSchwaFr", mapping);
   const TextNormalizerModuleRegister<ResolveLiaisonsFr>
       ResolveLiaisonsFr_registerer("ResolveLiaisonsFr", mapping);
+  const TextNormalizerModuleRegister<FstG2P> FstG2P_registerer("FstG2P",
+                                                               mapping);
 }
 
 }  // namespace tavo
