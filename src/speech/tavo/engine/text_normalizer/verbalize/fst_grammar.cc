@@ -15,7 +15,7 @@ bool FstGrammar::MakeMode(const std::string& mode,
   } else {
     symbols->reset(nlp_fst::SymbolTable::ReadText(mode));
     if (*symbols == nullptr) {
-      Logger::Error("Invalid mode or symbol table path.");
+      TAVO_ERROR("Invalid mode or symbol table path.");
       return false;
     }
     *type = nlp_fst::kSymbol;
@@ -27,7 +27,7 @@ bool FstGrammar::Load(FileResource* resource, const std::string& input_mode,
                       const std::string& output_mode) {
   manager_ = std::make_unique<compat::GrmManager>();
   if (!manager_->LoadArchive(resource)) {
-    Logger::Error("Failed to load FST archive");
+    TAVO_ERROR("Failed to load FST archive");
     return false;
   }
   nlp_fst::LabelTokenType type;
@@ -48,8 +48,7 @@ bool FstGrammar::RewriteBytes(const std::string& rule, const std::string& input,
 
 bool FstGrammar::CheckTransducer(const std::string& rule) const {
   if (manager_ == nullptr || manager_->GetRule(rule) == nullptr) {
-    Logger::Error("Transducer \"%s\" is missing from the archive",
-                  rule.c_str());
+    TAVO_ERROR("Transducer \"%s\" is missing from the archive", rule.c_str());
     return false;
   }
   return true;
