@@ -1,13 +1,22 @@
 #include "speech/tavo/engine/text_normalizer/verbalize/verbalize_controller.h"
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "nlp/fst/lib/flags.h"
+#include "nlp/fst/lib/vector_fst.h"
+#include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
+#include "speech/tavo/engine/common/core/project_file.h"
+#include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/common/core/temp_file_for_test.h"
 #include "speech/tavo/engine/phonology/lexicon/lexicon_test_util.h"
 #include "speech/tavo/engine/text_normalizer/core/word_stream_test_util.h"
+#include "speech/tavo/engine/text_normalizer/verbalize/fst_verbalizer.h"
 
 namespace speech {
 namespace tavo {
@@ -29,9 +38,12 @@ const char kDefinitions[] =
     "text_norm.verbalize.en.negative_number_wordid \"minus\" ; ";
 
 // Shows what Setup read; each class operation says its class as a word.
-class TestController : public VerbalizeController {
+class TestController : public FstVerbalizer {
  public:
-  using VerbalizeController::VerbalizeController;
+  using FstVerbalizer::FstVerbalizer;
+  bool CheckGrammars() const override {
+    return grammar_->CheckTransducer("CARDINAL_NUMBER_NAME");
+  }
 
 #define TAVO_TEST_OPERATION(Name, word)                            \
   void Name(LinguisticUtterance* utterance, LinguisticItem* token) \
@@ -385,6 +397,61 @@ TEST_F(VerbalizeControllerRunTest, IsProper) {
     const LinguisticItem* token =
         AddToken(request_.get(), std::string("name \"") + c.name + "\" ;");
     EXPECT_EQ(c.proper, controller_.IsProper(*token)) << c.name;
+  }
+}
+
+TEST(FstVerbalizerTest, LoadsTheNumberGrammar) {
+  FLAGS_fst_error_fatal = false;
+  const TempFile numbers("");
+  ASSERT_EQ(0, std::system((std::string(MAKE_NUMBER_GRAMMAR_PATH) + " " +
+                            numbers.path())
+                               .c_str()));
+  // An archive with another rule only.
+  nlp_fst::VectorFst<nlp_fst::StdArc> fst;
+  fst.SetStart(fst.AddState());
+  fst.SetFinal(0, 0);
+  std::ostringstream other_bytes;
+  ASSERT_TRUE(compat::WriteGrammarArchive({{"OTHER", &fst}}, &other_bytes));
+  const TempFile other(other_bytes.str());
+  const TempFile damaged("damaged");
+  const struct {
+    std::string project;
+    bool result;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"TextNormNumberGrammar \"@" + numbers.path() + "\" ;", true, {}},
+      {"Other \"x\" ;",
+       false,
+       {"Qel must contain a definition for TextNormNumberGrammar"}},
+      {"TextNormNumberGrammar \"@/nonexistent/numbers.far\" ;",
+       false,
+       {"Couldn't open \"TextNormNumberGrammar\" from "
+        "\"/nonexistent/numbers.far\""}},
+      {"TextNormNumberGrammar \"@" + damaged.path() + "\" ;",
+       false,
+       {"Failed to load FST archive",
+        "Error loading \"TextNormNumberGrammar\" from \"" + damaged.path() +
+            "\""}},
+      {"TextNormNumberGrammar \"@" + other.path() + "\" ;",
+       false,
+       {"Transducer \"CARDINAL_NUMBER_NAME\" is missing from the archive"}},
+  };
+  auto params = ParamsFromText(kDefinitions);
+  const FileResourceFactory<SimpleFileResource> factory;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    ProjectFile project;
+    ASSERT_TRUE(
+        TreeMap::StringToTreeMap(c.project, &project.tree_map(), nullptr));
+    TestController verbalizer(params.get(), nullptr);
+    LogCapture log;
+    EXPECT_EQ(c.result,
+              verbalizer.LoadSpecializedData(&project, &factory, nullptr));
+    // The loader's own lines come last.
+    const std::vector<std::string> errors = log.Texts(Error);
+    ASSERT_GE(errors.size(), c.errors.size());
+    EXPECT_EQ(c.errors, std::vector<std::string>(errors.end() - c.errors.size(),
+                                                 errors.end()));
   }
 }
 
