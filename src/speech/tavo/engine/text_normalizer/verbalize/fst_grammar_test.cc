@@ -1,43 +1,25 @@
 #include "speech/tavo/engine/text_normalizer/verbalize/fst_grammar.h"
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/flags.h"
-#include "nlp/fst/lib/vector_fst.h"
-#include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/temp_file_for_test.h"
+#include "speech/tavo/engine/text_normalizer/verbalize/number_grammar_for_test.h"
 
 namespace speech {
 namespace tavo {
 namespace {
-
-// An archive holding one rule, "OTHER", that maps "a" to "b".
-std::string OtherRuleArchive() {
-  nlp_fst::VectorFst<nlp_fst::StdArc> fst;
-  fst.AddState();
-  fst.AddState();
-  fst.SetStart(0);
-  fst.SetFinal(1, 0);
-  fst.AddArc(0, nlp_fst::StdArc('a', 'b', 0, 1));
-  std::ostringstream out;
-  EXPECT_TRUE(compat::WriteGrammarArchive({{"OTHER", &fst}}, &out));
-  return out.str();
-}
 
 class FstGrammarTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     FLAGS_fst_error_fatal = false;
     numbers_ = new TempFile("");
-    const std::string command =
-        std::string(MAKE_NUMBER_GRAMMAR_PATH) + " " + numbers_->path();
-    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_TRUE(WriteNumberGrammarForTest(numbers_->path()));
   }
   static void TearDownTestSuite() { delete numbers_; }
 
@@ -70,7 +52,7 @@ TEST_F(FstGrammarTest, RewritesThroughTheNamedRule) {
 }
 
 TEST_F(FstGrammarTest, MissingRuleIsLoggedAndFails) {
-  const TempFile archive(OtherRuleArchive());
+  const TempFile archive(OtherRuleArchiveForTest());
   FstGrammar grammar;
   ASSERT_TRUE(Load(archive.path(), &grammar));
   LogCapture log;
@@ -87,7 +69,7 @@ TEST_F(FstGrammarTest, MissingRuleIsLoggedAndFails) {
 }
 
 TEST_F(FstGrammarTest, BadArchivesAndModesFailToLoad) {
-  const std::string good = OtherRuleArchive();
+  const std::string good = OtherRuleArchiveForTest();
   const TempFile empty("");
   const TempFile text("not an archive at all");
   const TempFile truncated(good.substr(0, good.size() / 2));

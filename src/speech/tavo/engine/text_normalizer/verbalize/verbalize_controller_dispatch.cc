@@ -8,6 +8,7 @@
 #include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
 #include "speech/tavo/engine/common/i18n/utf8_util.h"
+#include "speech/tavo/engine/text_normalizer/classify_tokens/token_features.h"
 #include "speech/tavo/engine/text_normalizer/verbalize/verbalize_controller.h"
 
 namespace speech {
@@ -15,12 +16,6 @@ namespace tavo {
 namespace {
 
 const char kPause[] = "sil";
-
-// The string feature `key` of the item, or "" when it has none.
-std::string StringOf(const TreeMap& item, const std::string& key) {
-  const Val* value = typed_params::FindQuiet(item, key, Val::STRING);
-  return value == nullptr ? std::string() : *value->sval;
-}
 
 // The position of `item` in its stream, counted from 0.
 int PositionOf(const LinguisticItem* item) {
@@ -35,7 +30,7 @@ int PositionOf(const LinguisticItem* item) {
 bool IsPauseToken(const LinguisticItem& token) {
   const LinguisticItem* word = token.first_daughter();
   return word != nullptr && word == token.last_daughter() &&
-         StringOf(*word, "name") == kPause;
+         token_features::String(*word, "name") == kPause;
 }
 
 void SetProper(LinguisticItem* word) {
@@ -53,7 +48,7 @@ void MarkAlternative(LinguisticItem* token) {
       !typed_params::Int(*alternative, "span", &span) ||
       !typed_params::Bool(*alternative, "dsp", &dsp)) {
     TAVO_WARN("Alternative of token %s without key, span or dsp skipped",
-              StringOf(*token, "name").c_str());
+              token_features::String(*token, "name").c_str());
     return;
   }
   LinguisticItem* first = nullptr;
@@ -116,7 +111,7 @@ LinguisticItem* VerbalizeController::AddWords(
     LinguisticUtterance* utterance, LinguisticItem* token,
     const std::string& word_string) const {
   LinguisticItem* word = nullptr;
-  const std::string type = StringOf(*token, "type");
+  const std::string type = token_features::String(*token, "type");
   for (const std::string& id : string_utils::SplitString(word_string, ' ')) {
     word = utterance->words().Append();
     token->last_daughter(word);
@@ -128,7 +123,7 @@ LinguisticItem* VerbalizeController::AddWords(
 
 bool VerbalizeController::IsProper(const LinguisticItem& token) const {
   if (token.prev() == nullptr) return false;
-  const std::string name = StringOf(token, "name");
+  const std::string name = token_features::String(token, "name");
   if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
   for (size_t i = 1; i < name.size(); ++i) {
     if (name[i] >= 'A' && name[i] <= 'Z') return false;
@@ -139,7 +134,7 @@ bool VerbalizeController::IsProper(const LinguisticItem& token) const {
 void VerbalizeController::VerbalizeRange(LinguisticUtterance* /*utterance*/,
                                          LinguisticItem* token) const {
   TAVO_ERROR("Can't yet verbalise tokens %s of type range\n",
-             StringOf(*token, "name").c_str());
+             token_features::String(*token, "name").c_str());
 }
 
 void VerbalizeController::VerbalizeVerbatim(LinguisticUtterance* utterance,
@@ -149,7 +144,7 @@ void VerbalizeController::VerbalizeVerbatim(LinguisticUtterance* utterance,
                                 : nullptr;
   if (text == nullptr) {
     TAVO_ERROR("No verbatim text for token %s",
-               StringOf(*token, "name").c_str());
+               token_features::String(*token, "name").c_str());
     return;
   }
   for (const std::string& c : Utf8UnicodeConverter::Utf8StringToVector(*text)) {
@@ -169,14 +164,14 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
   const CombinedLexicon& request_lexicon = output->request_lexicon_;
   for (LinguisticItem* token = utterance->tokens().head(); token != nullptr;
        token = token->next()) {
-    const std::string type = StringOf(*token, "type");
-    const std::string name = StringOf(*token, "name");
+    const std::string type = token_features::String(*token, "type");
+    const std::string name = token_features::String(*token, "name");
     if (type == "PUNCT") {
       const LinguisticItem* last = words.tail();
       bool pause = false;
       if (last == nullptr) {
         pause = true;
-      } else if (StringOf(*last, "name") != kPause &&
+      } else if (token_features::String(*last, "name") != kPause &&
                  (phrase_punct_.count(name) > 0 || token->next() == nullptr)) {
         pause = true;
       } else if (token->prev() != nullptr &&
@@ -193,7 +188,8 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
           typed_params::FindQuiet(*token, "status", Val::STRING);
       if (status != nullptr && *status->sval != "skip") {
         LinguisticItem* before = words.tail();
-        const std::string semiotic_class = StringOf(*token, "semiotic_class");
+        const std::string semiotic_class =
+            token_features::String(*token, "semiotic_class");
         Dispatch(utterance, token, semiotic_class);
         for (LinguisticItem* word = before == nullptr ? words.head()
                                                       : before->next();
@@ -203,7 +199,7 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
       }
     } else if (type == "HOM") {
       LinguisticItem* word = AddWords(utterance, token, "HOM");
-      word->set("spelling", StringOf(*token, "spelling"));
+      word->set("spelling", token_features::String(*token, "spelling"));
       const Val* homographs =
           typed_params::FindQuiet(*token, "homographs", Val::STRING_LIST);
       std::vector<std::string> ids;
@@ -246,7 +242,7 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
   std::string rejected;
   for (LinguisticItem* word = words.head(); word != nullptr;) {
     LinguisticItem* next = word->next();
-    const std::string name = StringOf(*word, "name");
+    const std::string name = token_features::String(*word, "name");
     if (name != "EXL" && name != "HOM" &&
         (lexicon_ == nullptr || !lexicon_->Contains(name)) &&
         !request_lexicon.Contains(name)) {
@@ -265,7 +261,8 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
 bool VerbalizeController::VerbalizeWord(
     LinguisticUtterance* utterance, LinguisticItem* token,
     const CombinedLexicon& request_lexicon) const {
-  const std::string lowered = case_converter_.ToLower(StringOf(*token, "name"));
+  const std::string lowered =
+      case_converter_.ToLower(token_features::String(*token, "name"));
   LinguisticItem* word = nullptr;
   const Val* wordid = typed_params::FindQuiet(*token, "wordid", Val::STRING);
   if (wordid != nullptr) {
@@ -343,17 +340,18 @@ void VerbalizeController::Dispatch(LinguisticUtterance* utterance,
     if (words == nullptr) {
       if (punct) {
         TAVO_ERROR("No name set for punctuation %s\n",
-                   StringOf(*token, "name").c_str());
+                   token_features::String(*token, "name").c_str());
       } else {
         TAVO_ERROR("No name set for state %s\n",
-                   StringOf(*token, "name").c_str());
+                   token_features::String(*token, "name").c_str());
       }
     } else {
       AddWords(utterance, token, *words);
     }
   } else {
     TAVO_ERROR("Can't yet verbalise tokens %s of type %s\n",
-               StringOf(*token, "name").c_str(), semiotic_class.c_str());
+               token_features::String(*token, "name").c_str(),
+               semiotic_class.c_str());
   }
 }
 

@@ -1,15 +1,11 @@
 #include "speech/tavo/engine/text_normalizer/verbalize/verbalize_controller.h"
 
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/flags.h"
-#include "nlp/fst/lib/vector_fst.h"
-#include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
@@ -17,6 +13,7 @@
 #include "speech/tavo/engine/phonology/lexicon/lexicon_test_util.h"
 #include "speech/tavo/engine/text_normalizer/core/word_stream_test_util.h"
 #include "speech/tavo/engine/text_normalizer/verbalize/fst_verbalizer.h"
+#include "speech/tavo/engine/text_normalizer/verbalize/number_grammar_for_test.h"
 
 namespace speech {
 namespace tavo {
@@ -403,16 +400,8 @@ TEST_F(VerbalizeControllerRunTest, IsProper) {
 TEST(FstVerbalizerTest, LoadsTheNumberGrammar) {
   FLAGS_fst_error_fatal = false;
   const TempFile numbers("");
-  ASSERT_EQ(0, std::system((std::string(MAKE_NUMBER_GRAMMAR_PATH) + " " +
-                            numbers.path())
-                               .c_str()));
-  // An archive with another rule only.
-  nlp_fst::VectorFst<nlp_fst::StdArc> fst;
-  fst.SetStart(fst.AddState());
-  fst.SetFinal(0, 0);
-  std::ostringstream other_bytes;
-  ASSERT_TRUE(compat::WriteGrammarArchive({{"OTHER", &fst}}, &other_bytes));
-  const TempFile other(other_bytes.str());
+  ASSERT_TRUE(WriteNumberGrammarForTest(numbers.path()));
+  const TempFile other(OtherRuleArchiveForTest());
   const TempFile damaged("damaged");
   const struct {
     std::string project;
