@@ -33,6 +33,14 @@ class HmmSynthesizerImp {
       const TreeMap& params, const SpeakerTransformsProto* transforms,
       LinguisticUtterance* utterance, bool unused) const;
 
+  // Sets up the models, writes the item and segment times into the
+  // utterance and expands the states into the per-frame densities, voicing,
+  // streams and buffers of the streaming record. A new state with status 0,
+  // or null after an error line.
+  EmbeddedHmmSynthesisState* InitializeBuffered(
+      const TreeMap& params, const SpeakerTransformsProto* transforms,
+      LinguisticUtterance* utterance) const;
+
  private:
   const Voice* const voice_;
 };

@@ -162,6 +162,109 @@ TEST(HmmSynthesizerImpTest, NoItemsGiveAnEmptyUtteranceHmm) {
   EXPECT_EQ(state->utterance_hmm_->total_frames, 0u);
 }
 
+EmbeddedHmmSynthesisState* Prepare(const Voice& voice, const TreeMap& params,
+                                   LinguisticUtterance* utt) {
+  return static_cast<EmbeddedHmmSynthesisState*>(
+      voice.voice->InitializeBuffered(params, nullptr, utt));
+}
+
+float FloatOf(const LinguisticItem& item, const char* key) {
+  return item[key]->fval;
+}
+
+TEST(BufferedInitializationTest, TimesFramesAndStreams) {
+  Voice voice({});
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  std::unique_ptr<EmbeddedHmmSynthesisState> state(
+      Prepare(voice, voice.params, utt.get()));
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->status, SynthesisState::kNew);
+  const BufferedSynthesisData& data = *state->buffered_data_;
+  const UtteranceHmm& hmm = *state->utterance_hmm_;
+  const uint32_t total = hmm.total_frames;
+
+  // Contiguous item times from 0; no "mid" for phone units.
+  float previous_end = 0.0f;
+  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+    EXPECT_EQ(FloatOf(*item, "start"), previous_end);
+    EXPECT_GT(FloatOf(*item, "end"), FloatOf(*item, "start"));
+    EXPECT_FALSE(item->contains("mid"));
+    previous_end = FloatOf(*item, "end");
+  }
+  EXPECT_FLOAT_EQ(previous_end, total * 80 / 16000.0f);
+
+  ASSERT_EQ(data.mcp_pdfs_.size(), total);
+  EXPECT_EQ(data.voicing_.size(), total);
+  uint32_t voiced = 0;
+  for (uint32_t t = 0; t < total; ++t) voiced += data.voicing_.get(t);
+  EXPECT_EQ(data.lf0_pdfs_.size(), voiced);
+  EXPECT_GT(voiced, 0u);
+  // Pulses (the default) generate no mixed excitation.
+  EXPECT_TRUE(data.me_pdfs_.empty());
+  EXPECT_EQ(data.me_stream_.dim(), 0);
+
+  // The outer states have no dynamic information; inner ones do.
+  const int statics = data.mcp_stream_.static_dim();
+  const int first_state = hmm.models.front()->states[0].duration;
+  const int last_state = hmm.models.back()->states.back().duration;
+  for (uint32_t t : {0u, total - 1}) {
+    EXPECT_GT(data.mcp_pdfs_[t][0].variance, 0.0f) << t;
+    EXPECT_EQ(data.mcp_pdfs_[t][statics].variance, 0.0f) << t;
+  }
+  EXPECT_EQ(data.mcp_pdfs_[first_state - 1][statics].variance, 0.0f);
+  EXPECT_GT(data.mcp_pdfs_[first_state][statics].variance, 0.0f);
+  EXPECT_GT(data.mcp_pdfs_[total - last_state - 1][statics].variance, 0.0f);
+
+  // Log-F0 deltas are known only with voiced neighbours on both sides.
+  size_t v = 0;
+  for (uint32_t t = 0; t < total; ++t) {
+    if (!data.voicing_.get(t)) continue;
+    const bool inner = t >= 2 && t + 1 < total && data.voicing_.get(t - 1) &&
+                       data.voicing_.get(t + 1);
+    EXPECT_GT(data.lf0_pdfs_[v][0].variance, 0.0f) << t;
+    if (!inner) EXPECT_EQ(data.lf0_pdfs_[v][1].variance, 0.0f) << t;
+    if (inner) EXPECT_GT(data.lf0_pdfs_[v][1].variance, 0.0f) << t;
+    ++v;
+  }
+}
+
+TEST(BufferedInitializationTest, MixedExcitationOnlyWhenGenerated) {
+  struct Case {
+    unsigned int voice_type;
+    const char* excitation;
+    bool generated;
+  };
+  const Case cases[] = {
+      {5, "pulse", false}, {5, "ap_embedded", true}, {0, "ap_embedded", false}};
+  for (const Case& c : cases) {
+    Voice voice({16000, c.voice_type});
+    auto utt = Labelled(voice, "sama/'s-a.m-a");
+    TreeMap params = voice.params;
+    ASSERT_TRUE(
+        params.IOParsePath("hmms.excitation_type", new Val(c.excitation)));
+    std::unique_ptr<EmbeddedHmmSynthesisState> state(
+        Prepare(voice, params, utt.get()));
+    if (c.voice_type == 0 && state == nullptr) continue;  // Refused type.
+    ASSERT_NE(state, nullptr) << c.excitation;
+    const BufferedSynthesisData& data = *state->buffered_data_;
+    EXPECT_EQ(!data.me_pdfs_.empty(), c.generated) << c.excitation;
+    EXPECT_EQ(data.me_stream_.dim() > 0, c.generated) << c.excitation;
+  }
+}
+
+TEST(BufferedInitializationTest, FailedSetupGivesNoState) {
+  Voice voice({});
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  TreeMap params = voice.params;
+  ASSERT_TRUE(
+      params.IOParsePath("hmms.num_rls_delay_frame", new Val(int64_t{0})));
+  LogCapture log;
+  EXPECT_EQ(Prepare(voice, params, utt.get()), nullptr);
+  EXPECT_THAT(LogTexts(log), Contains("Failed to setup models"));
+  EXPECT_EQ(voice.voice->InitializeBuffered(voice.params, nullptr, nullptr),
+            nullptr);
+}
+
 }  // namespace
 }  // namespace embedded
 }  // namespace hmm

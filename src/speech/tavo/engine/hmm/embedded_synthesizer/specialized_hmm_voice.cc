@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
 namespace speech {
 namespace tavo {
@@ -18,6 +19,18 @@ bool SpecializedHmmVoice<Traits>::SynthesizeWhole(
 template <class Traits>
 bool SpecializedHmmVoice<Traits>::CompressFrom(const HmmVoice& /*source*/) {
   return false;
+}
+
+template <class Traits>
+SynthesisState* SpecializedHmmVoice<Traits>::InitializeBuffered(
+    const TreeMap& parameters, const SpeakerTransformsProto* transforms,
+    LinguisticUtterance* utterance) const {
+  if (utterance == nullptr) {
+    TAVO_ERROR("No utterance to synthesize");
+    return nullptr;
+  }
+  return HmmSynthesizerImp<SpecializedHmmVoice>(this).InitializeBuffered(
+      parameters, transforms, utterance);
 }
 
 template class SpecializedHmmVoice<StandardHmmVoiceTraits>;

@@ -23,6 +23,10 @@ namespace gv {
 struct Model;
 }  // namespace gv
 
+// 1 / x, with 0 for |x| >= 1e19 and +-1e37 for |x| <= 1e-19 (the sign of
+// x): turns variances into precisions and back without overflow.
+float SafeInverse(float x);
+
 class RlsMlParameterStream {
  public:
   // The largest frame delay accepted; the covariance band grows with it.
