@@ -18,6 +18,7 @@ bool EmbeddedHmmSynthesisState::Initialize() {
     return false;
   }
   buffered_data_.reset(new BufferedSynthesisData);
+  vocoder_data_.Initialise(synth_params_, voice_);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "speech/tavo/engine/common/core/bit_vector.h"
 #include "speech/tavo/engine/hmm/core/common_hmm_synthesis_state.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/vocoder_data.h"
 #include "speech/tavo/engine/hmm/parameter_generator/rls_ml_parameter_stream.h"
 #include "speech/tavo/engine/hmm/pdf_pools/one_dim_pdf.h"
 
@@ -41,10 +42,12 @@ class EmbeddedHmmSynthesisState : public CommonHmmSynthesisState {
   ~EmbeddedHmmSynthesisState() override;
 
   // Readies the shared state (an empty utterance HMM) and makes an empty
-  // streaming record; false, with no record, when the shared state fails.
+  // streaming record and sets up the vocoder (whose failure only its own
+  // lines report); false, with no record, when the shared state fails.
   bool Initialize();
 
   std::unique_ptr<BufferedSynthesisData> buffered_data_;
+  dsp::embedded::VocoderData vocoder_data_;
 };
 
 }  // namespace embedded

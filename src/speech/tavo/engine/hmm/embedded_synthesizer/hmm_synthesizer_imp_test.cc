@@ -1,7 +1,10 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -263,6 +266,115 @@ TEST(BufferedInitializationTest, FailedSetupGivesNoState) {
   EXPECT_THAT(LogTexts(log), Contains("Failed to setup models"));
   EXPECT_EQ(voice.voice->InitializeBuffered(voice.params, nullptr, nullptr),
             nullptr);
+}
+
+// Every sample of the utterance, fetched `size` at a time; the count of
+// every call in `counts`.
+std::vector<int16_t> Render(const Voice& voice, unsigned int size,
+                            std::vector<unsigned int>* counts,
+                            uint32_t* total_frames) {
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  std::unique_ptr<SynthesisState> state(
+      voice.voice->InitializeBuffered(voice.params, nullptr, utt.get()));
+  EXPECT_NE(state, nullptr);
+  std::vector<int16_t> samples;
+  if (state == nullptr) return samples;
+  *total_frames = static_cast<EmbeddedHmmSynthesisState*>(state.get())
+                      ->utterance_hmm_->total_frames;
+  std::vector<int16_t> buffer(size);
+  for (int calls = 0; calls < 10000; ++calls) {
+    const unsigned int n = voice.voice->GenerateBuffered(nullptr, buffer.data(),
+                                                         size, state.get());
+    EXPECT_LE(n, size);
+    counts->push_back(n);
+    samples.insert(samples.end(), buffer.begin(), buffer.begin() + n);
+    if (state->status == SynthesisState::kFinished ||
+        state->status == SynthesisState::kFailed) {
+      break;
+    }
+    EXPECT_EQ(state->status, SynthesisState::kRunning);
+  }
+  EXPECT_EQ(state->status, SynthesisState::kFinished);
+  EXPECT_EQ(
+      voice.voice->GenerateBuffered(nullptr, buffer.data(), size, state.get()),
+      0u);
+  return samples;
+}
+
+TEST(BufferedGenerationTest, SameSamplesForEveryBufferSize) {
+  Voice voice({});
+  std::vector<unsigned int> counts;
+  uint32_t total = 0;
+  const std::vector<int16_t> reference = Render(voice, 4096, &counts, &total);
+  EXPECT_EQ(reference.size(), (total - 2) * 80u);
+  int peak = 0;
+  for (int16_t x : reference) peak = std::max(peak, std::abs(int{x}));
+  EXPECT_GT(peak, 100);  // Speech, not silence.
+  for (unsigned int size : {240u, 81u}) {
+    counts.clear();
+    EXPECT_EQ(Render(voice, size, &counts, &total), reference) << size;
+    if (size == 81) {
+      ASSERT_GE(counts.size(), 2u);
+      EXPECT_EQ(counts[0], 81u);
+      EXPECT_EQ(counts[1], 81u);  // 79 pending, then 2 of the next frame.
+    }
+  }
+  counts.clear();
+  EXPECT_EQ(Render(voice, 4096, &counts, &total), reference);  // Repeatable.
+}
+
+// The strongest autocorrelation lag between 2.5 and 20 ms, as a pitch.
+double PitchOf(const std::vector<int16_t>& x, size_t from, size_t length) {
+  double best = -1.0;
+  int best_lag = 0;
+  for (int lag = 40; lag <= 320; ++lag) {
+    double sum = 0.0;
+    for (size_t i = from; i + lag < from + length && i + lag < x.size(); ++i) {
+      sum += static_cast<double>(x[i]) * x[i + lag];
+    }
+    if (sum > best) {
+      best = sum;
+      best_lag = lag;
+    }
+  }
+  return best_lag > 0 ? 16000.0 / best_lag : 0.0;
+}
+
+TEST(BufferedGenerationTest, VowelPitchIsTheVoices) {
+  Voice voice({});
+  std::vector<unsigned int> counts;
+  uint32_t total = 0;
+  const std::vector<int16_t> samples = Render(voice, 4096, &counts, &total);
+  // Where the stressed "a" (ln 135 Hz) lies: frame 0 gives no samples.
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  std::unique_ptr<EmbeddedHmmSynthesisState> state(
+      SetUpModels(voice, voice.params, utt.get()));
+  ASSERT_NE(state, nullptr);
+  const auto& models = state->utterance_hmm_->models;
+  const size_t start = (models[0]->total_duration - 1) * 80;
+  const size_t length = models[1]->total_duration * 80;
+  ASSERT_GT(length, 640u);
+  const double pitch = PitchOf(samples, start + length / 2 - 320, 640);
+  EXPECT_NEAR(pitch, 135.0, 135.0 * 0.02);
+}
+
+TEST(BufferedGenerationTest, NoVocoderFinishesAtOnceAndForeignStatesFail) {
+  Voice voice({});
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  TreeMap params = voice.params;
+  ASSERT_TRUE(params.IOParsePath("hmms.no_vocoder", new Val(true)));
+  std::unique_ptr<SynthesisState> state(
+      voice.voice->InitializeBuffered(params, nullptr, utt.get()));
+  ASSERT_NE(state, nullptr);
+  int16_t buffer[160];
+  EXPECT_EQ(voice.voice->GenerateBuffered(nullptr, buffer, 160, state.get()),
+            0u);
+  EXPECT_EQ(state->status, SynthesisState::kFinished);
+
+  SynthesisState foreign;
+  LogCapture log;
+  EXPECT_EQ(voice.voice->GenerateBuffered(nullptr, buffer, 160, &foreign), 0u);
+  EXPECT_EQ(foreign.status, SynthesisState::kFailed);
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ class SpecializedHmmVoice : public SpecializedHmmVoiceBase<Traits> {
   SynthesisState* InitializeBuffered(
       const TreeMap& parameters, const SpeakerTransformsProto* transforms,
       LinguisticUtterance* utterance) const override;
+  // The next samples of a state this voice prepared; 0 with status 2 for a
+  // state of another kind.
+  unsigned int GenerateBuffered(SynthesisOutput* output, short* buffer,
+                                unsigned int size,
+                                SynthesisState* state) const override;
 };
 
 extern template class SpecializedHmmVoice<StandardHmmVoiceTraits>;

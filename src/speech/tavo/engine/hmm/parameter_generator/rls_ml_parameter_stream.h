@@ -52,6 +52,7 @@ class RlsMlParameterStream {
   void ClearInput();
 
   void set_windows(const DynamicWindow* windows) { windows_ = windows; }
+  const DynamicWindow* windows() const { return windows_; }
   void set_gv_weight(float weight) { gv_weight_ = weight; }
   void set_gv_max_steps(int steps) { gv_max_steps_ = steps; }
   // Per static dimension the mean and variance of the utterance's static
