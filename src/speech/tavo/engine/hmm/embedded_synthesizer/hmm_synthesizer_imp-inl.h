@@ -27,37 +27,22 @@ namespace hmm {
 namespace embedded {
 namespace setup_internal {
 
+// The PDF id type of each kind of tree set's look-up.
+inline unsigned int PdfIdOf(const RegularDecisionTreeSet*) { return 0; }
+inline unsigned short PdfIdOf(const CompactDecisionTreeSet*) { return 0; }
+
 // The 0-based PDF index of `label` in state `state` of `set`; false when the
 // trees give none.
-inline bool LookUp(const RegularDecisionTreeRegistry& registry,
-                   const RegularDecisionTreeSet& set, const std::string& label,
-                   unsigned int state, unsigned int* pdf) {
-  unsigned int id = 0;
-  if (!set.FindPdfId(registry, label, static_cast<unsigned short>(state), id) ||
-      id == 0) {
-    return false;
-  }
-  *pdf = id - 1;
-  return true;
-}
-
-inline bool LookUp(const CompactDecisionTreeRegistry& registry,
-                   const CompactDecisionTreeSet& set, const std::string& label,
-                   unsigned int state, unsigned int* pdf) {
-  unsigned short id = 0;
+template <class Registry, class Set>
+bool LookUp(const Registry& registry, const Set& set, const std::string& label,
+            unsigned int state, unsigned int* pdf) {
+  auto id = PdfIdOf(&set);
   if (!set.FindPdfId(registry, label, static_cast<unsigned short>(state), id) ||
       id == 0) {
     return false;
   }
   *pdf = static_cast<unsigned int>(id) - 1;
   return true;
-}
-
-inline size_t TreeCount(const RegularDecisionTreeSet& set) {
-  return set.trees_.size();
-}
-inline size_t TreeCount(const CompactDecisionTreeSet& set) {
-  return set.trees_.size();
 }
 
 // The lines of one per-state stream.
@@ -116,7 +101,7 @@ bool SetupStream(const Registry& registry, const Pools& pools,
     TAVO_ERROR("%s", lines.not_loaded);
     return false;
   }
-  if (TreeCount(*set) != model->num_states) {
+  if (set->trees_.size() != model->num_states) {
     TAVO_ERROR("%s", lines.mismatch);
     return false;
   }
