@@ -1,6 +1,8 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/buffered_generation.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
 namespace speech {
 namespace tavo {
@@ -18,6 +20,33 @@ bool SpecializedHmmVoice<Traits>::SynthesizeWhole(
 template <class Traits>
 bool SpecializedHmmVoice<Traits>::CompressFrom(const HmmVoice& /*source*/) {
   return false;
+}
+
+template <class Traits>
+SynthesisState* SpecializedHmmVoice<Traits>::InitializeBuffered(
+    const TreeMap& parameters, const SpeakerTransformsProto* transforms,
+    LinguisticUtterance* utterance) const {
+  if (utterance == nullptr) {
+    TAVO_ERROR("No utterance to synthesize");
+    return nullptr;
+  }
+  return HmmSynthesizerImp<SpecializedHmmVoice>(this).InitializeBuffered(
+      parameters, transforms, utterance);
+}
+
+template <class Traits>
+unsigned int SpecializedHmmVoice<Traits>::GenerateBuffered(
+    SynthesisOutput* /*output*/, short* buffer, unsigned int size,
+    SynthesisState* state) const {
+  auto* streaming = dynamic_cast<EmbeddedHmmSynthesisState*>(state);
+  if (streaming == nullptr || streaming->buffered_data_ == nullptr ||
+      streaming->buffered_data_->excitation_ == nullptr ||
+      (buffer == nullptr && size > 0)) {
+    TAVO_ERROR("No prepared streaming state to synthesize from");
+    if (state != nullptr) state->status = SynthesisState::kFailed;
+    return 0;
+  }
+  return GenerateBufferedFrames(streaming, buffer, size);
 }
 
 template class SpecializedHmmVoice<StandardHmmVoiceTraits>;

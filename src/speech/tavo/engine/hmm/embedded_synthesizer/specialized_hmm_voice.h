@@ -23,6 +23,16 @@ class SpecializedHmmVoice : public SpecializedHmmVoiceBase<Traits> {
                        SynthesisOutput* output) const override;
   // Streaming voices are not made by re-encoding: false, nothing changed.
   bool CompressFrom(const HmmVoice& source) override;
+  // A new streaming state for `utterance`, its frames prepared, or null
+  // after an error line.
+  SynthesisState* InitializeBuffered(
+      const TreeMap& parameters, const SpeakerTransformsProto* transforms,
+      LinguisticUtterance* utterance) const override;
+  // The next samples of a state this voice prepared; 0 with status 2 for a
+  // state of another kind.
+  unsigned int GenerateBuffered(SynthesisOutput* output, short* buffer,
+                                unsigned int size,
+                                SynthesisState* state) const override;
 };
 
 extern template class SpecializedHmmVoice<StandardHmmVoiceTraits>;

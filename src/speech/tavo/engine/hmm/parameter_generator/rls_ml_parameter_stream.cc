@@ -18,14 +18,14 @@ namespace {
 // The variance of a frame whose value is unknown.
 constexpr float kUnknown = 1e37f;
 
+}  // namespace
+
 float SafeInverse(float x) {
   if (x >= 1e19f || x <= -1e19f) return 0.0f;
   if (x >= 0.0f && x <= 1e-19f) return kUnknown;
   if (x < 0.0f && x >= -1e-19f) return -kUnknown;
   return 1.0f / x;
 }
-
-}  // namespace
 
 bool RlsMlParameterStream::Initialize(int dim, int static_dim, int num_delays,
                                       const gv::Model* gv) {

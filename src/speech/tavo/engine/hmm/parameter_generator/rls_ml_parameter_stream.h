@@ -23,6 +23,10 @@ namespace gv {
 struct Model;
 }  // namespace gv
 
+// 1 / x, with 0 for |x| >= 1e19 and +-1e37 for |x| <= 1e-19 (the sign of
+// x): turns variances into precisions and back without overflow.
+float SafeInverse(float x);
+
 class RlsMlParameterStream {
  public:
   // The largest frame delay accepted; the covariance band grows with it.
@@ -48,6 +52,7 @@ class RlsMlParameterStream {
   void ClearInput();
 
   void set_windows(const DynamicWindow* windows) { windows_ = windows; }
+  const DynamicWindow* windows() const { return windows_; }
   void set_gv_weight(float weight) { gv_weight_ = weight; }
   void set_gv_max_steps(int steps) { gv_max_steps_ = steps; }
   // Per static dimension the mean and variance of the utterance's static

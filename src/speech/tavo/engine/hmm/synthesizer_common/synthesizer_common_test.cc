@@ -16,9 +16,14 @@
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/common/core/tree_map.h"
+#include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
+#include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
+#include "speech/tavo/engine/synthesizer/synthesis_output.h"
 #include "speech/tavo/engine/synthesizer/synthesizer.h"
+#include "speech/tavo/engine/testing/utterance_builder.h"
 
 namespace speech {
 namespace tavo {
@@ -153,6 +158,42 @@ TEST_F(HmmCreateTest, NoVoiceLineOrAnotherVoiceKindFails) {
   const std::vector<std::string> log = Create("embedded_hmm");
   EXPECT_EQ(synthesizer_, nullptr);
   EXPECT_THAT(log, Contains(HasSubstr("Invalid opening tag in HMM voice")));
+}
+
+TEST_F(HmmCreateTest, StreamingSynthesizerSpeaksAPhoneString) {
+  WriteVoice(16000);
+  Create("embedded_hmm");
+  ASSERT_NE(common(), nullptr);
+  auto utt = testing_util::BuildUtterance("sama/'s-a.m-a",
+                                          testing_util::SpecMode::kPhones);
+  ASSERT_NE(utt, nullptr);
+  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+    const LinguisticItem* syllable = item->parent()->parent();
+    item->add("mf")->set_val("stress",
+                             new Val(syllable->contains("stress") ? "1" : "0"));
+  }
+  TreeMap labels;
+  TestResource text(TestHmmVoiceParams({}), ResourceKind::kMapped);
+  ASSERT_TRUE(labels.Load(text.get()));
+  ASSERT_TRUE(HmmLabelGenerator::AddFeaturesToUtterance(labels, utt.get()));
+  SynthesisOutput output;
+  output.utterance_ = utt.get();
+  std::unique_ptr<SynthesisState> state(common()->InitStreaming(&output));
+  ASSERT_NE(state, nullptr);
+  std::vector<short> buffer(2048);
+  size_t samples = 0;
+  for (int calls = 0;
+       calls < 1000 && state->status != SynthesisState::kFinished &&
+       state->status != SynthesisState::kFailed;
+       ++calls) {
+    samples += static_cast<size_t>(common()->UnitsToWaveStreamed(
+        &output, buffer.data(), buffer.size(), state.get()));
+  }
+  EXPECT_EQ(state->status, SynthesisState::kFinished);
+  // About half a second: two 0.2 s edges and two phones.
+  EXPECT_GT(samples, 16000u * 4 / 10);
+  EXPECT_LT(samples, 16000u * 2);
+  output.utterance_ = nullptr;
 }
 
 // The synthesizer before any voice: no rate.
