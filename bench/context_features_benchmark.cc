@@ -1,5 +1,5 @@
 // Evaluating every named context feature on every segment of an utterance,
-// as the phonetic specification does, against the same number of
+// as the phonetic unit list does, against the same number of
 // evaluations of the cheapest feature ("name"). The positional features walk
 // the phrase or the utterance on each call, so the ratio grows with the
 // utterance's length.

@@ -15,7 +15,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
-#include "speech/tavo/engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
 

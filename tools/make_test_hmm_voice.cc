@@ -16,7 +16,7 @@
 #include <string>
 
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
-#include "speech/tavo/engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
 

@@ -1,5 +1,5 @@
 // LinguisticItem: one item of a stream of the first-generation utterance
-// (a token, word, syllable, segment, specification item or phrase).
+// (a token, word, syllable, segment, unit item or phrase).
 //
 // The item is its own feature map: every reader addresses its values as a
 // TreeMap ("name", "start_char", "end", ...). It links to its neighbours in

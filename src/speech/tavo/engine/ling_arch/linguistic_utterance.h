@@ -3,10 +3,10 @@
 //
 // Seven streams at fixed positions (see StreamId): the text normaliser fills
 // tokens, phrases and words; the synthesizer core adds syllables, segments
-// and the specification; the back ends stamp times on the items. Relations:
+// and the unit list; the back ends stamp times on the items. Relations:
 // a phrase's daughters are its tokens, a token's its words, a word's its
 // syllables, a syllable's its segments, and a segment's one daughter is its
-// specification item (one per segment, or in diphone mode one per segment
+// unit item (one per segment, or in diphone mode one per segment
 // that has a predecessor).
 
 #ifndef SPEECH_TAVO_ENGINE_LING_ARCH_LINGUISTIC_UTTERANCE_H_
@@ -49,7 +49,7 @@ class LinguisticUtterance {
   LinguisticStream& words() { return streams_[kWordStream]; }
   LinguisticStream& syllables() { return streams_[kSyllableStream]; }
   LinguisticStream& segments() { return streams_[kSegmentStream]; }
-  LinguisticStream& specification() { return streams_[kSpecificationStream]; }
+  LinguisticStream& units() { return streams_[kSpecificationStream]; }
   LinguisticStream& phrases() { return streams_[kPhraseStream]; }
   const LinguisticStream& tokens() const { return streams_[kTokenStream]; }
   const LinguisticStream& words() const { return streams_[kWordStream]; }
@@ -57,7 +57,7 @@ class LinguisticUtterance {
     return streams_[kSyllableStream];
   }
   const LinguisticStream& segments() const { return streams_[kSegmentStream]; }
-  const LinguisticStream& specification() const {
+  const LinguisticStream& units() const {
     return streams_[kSpecificationStream];
   }
   const LinguisticStream& phrases() const { return streams_[kPhraseStream]; }
@@ -68,11 +68,11 @@ class LinguisticUtterance {
   const std::string& name() const { return name_; }
   void set_name(const std::string& name) { name_ = name; }
 
-  // Phone specification (each segment's first daughter is its own item):
+  // Phone unit list (each segment's first daughter is its own item):
   // copies every such item's "end" onto its segment as a float. Items
   // without a numeric "end" are logged and skipped.
   void AddPhoneTimesFromPhoneSpec();
-  // Diphone specification (the item under segment k spans from the middle
+  // Diphone unit list (the item under segment k spans from the middle
   // of segment k-1 to the middle of segment k): each diphone item's "mid"
   // becomes the "end" of the segment before its own, and the last segment's
   // item's "end" becomes the last segment's "end". Missing segments, items

@@ -111,7 +111,7 @@ TEST(LinguisticUtteranceTest, ItemLinks) {
          EXPECT_THAT(Names(utt->words()), ElementsAre("one", "x", "zz"));
          EXPECT_THAT(Names(utt->syllables()), ElementsAre("w", "k-s", "z"));
          EXPECT_THAT(Names(utt->segments()), ElementsAre("w", "k", "s", "z"));
-         EXPECT_THAT(Names(utt->specification()),
+         EXPECT_THAT(Names(utt->units()),
                      ElementsAre("w", "k", "s", "z"));
          EXPECT_THAT(Names(utt->tokens()), ElementsAre("a", "zz"));
          EXPECT_EQ(token->first_daughter()->next(), token->last_daughter());
@@ -182,17 +182,17 @@ TEST(LinguisticUtteranceTest, StreamsAreAtTheirPositions) {
   EXPECT_EQ(&utt->stream(2), &utt->words());
   EXPECT_EQ(&utt->stream(3), &utt->syllables());
   EXPECT_EQ(&utt->stream(4), &utt->segments());
-  EXPECT_EQ(&utt->stream(5), &utt->specification());
+  EXPECT_EQ(&utt->stream(5), &utt->units());
   EXPECT_EQ(&utt->stream(6), &utt->phrases());
   EXPECT_TRUE(utt->stream(0).empty());
-  EXPECT_THAT(Names(utt->specification()), ElementsAre("a-b", "b-c"));
-  EXPECT_EQ(utt->specification().head()->parent(), Items(utt->segments())[1]);
+  EXPECT_THAT(Names(utt->units()), ElementsAre("a-b", "b-c"));
+  EXPECT_EQ(utt->units().head()->parent(), Items(utt->segments())[1]);
   EXPECT_EQ(CheckLinks(*utt), "");
 }
 
 TEST(LinguisticUtteranceTest, PhoneTimesFromPhoneSpec) {
   auto utt = BuildUtterance("a/x-y-z", SpecMode::kPhones);
-  LinguisticItem* spec = utt->specification().head();
+  LinguisticItem* spec = utt->units().head();
   spec->set_val("end", new Val(int64_t{1}));  // Integers are read as floats.
   spec->next()->set_val("end", new Val(0.25f));
   LogCapture capture;
@@ -207,8 +207,8 @@ TEST(LinguisticUtteranceTest, PhoneTimesFromPhoneSpec) {
 
 TEST(LinguisticUtteranceTest, PhoneTimesFromDiphones) {
   auto utt = BuildUtterance("a/s0-s1-s2", SpecMode::kDiphones);
-  SetFloats(utt->specification(), "mid", {0.10f, 0.25f});
-  utt->specification().tail()->set_val("end", new Val(0.40f));
+  SetFloats(utt->units(), "mid", {0.10f, 0.25f});
+  utt->units().tail()->set_val("end", new Val(0.40f));
   LogCapture capture;
   utt->AddPhoneTimesFromDiphones();
   EXPECT_THAT(capture.lines(), IsEmpty());
@@ -230,8 +230,8 @@ TEST(LinguisticUtteranceTest, DiphoneTimesWithUnmetPreconditionsLog) {
   }
   {
     auto utt = BuildUtterance("a/x-y-z", SpecMode::kDiphones);
-    SetFloats(utt->specification(), "mid", {0.1f, 0.2f});
-    LinguisticItem* last = utt->specification().tail();
+    SetFloats(utt->units(), "mid", {0.1f, 0.2f});
+    LinguisticItem* last = utt->units().tail();
     last->Remove();
     delete last;
     LogCapture capture;
@@ -263,7 +263,7 @@ TEST(UtteranceBuilderTest, BuildsTheDescribedStructure) {
   EXPECT_EQ(Items(utt->syllables())[0]->contains("stress"), false);
   EXPECT_EQ(Items(utt->tokens())[1]->parent(), utt->phrases().tail());
   EXPECT_EQ(Items(utt->tokens())[1]->last_daughter(), utt->words().tail());
-  EXPECT_TRUE(utt->specification().empty());
+  EXPECT_TRUE(utt->units().empty());
 
   std::string error;
   for (const char* bad : {"", "a | ", "/x", "a/x..y", "a/x--y", "a/'"}) {

@@ -119,7 +119,7 @@ class LinguisticAttributes {
   std::vector<std::string> FeatureNames() const;
 
   // Writes the position label of every phone ("#i13", "v", "f22#", ...) as
-  // "phon_pos" into the "mf" map of its first specification item; with
+  // "phon_pos" into the "mf" map of its first unit item; with
   // `diphone` the label is joined to the previous one ("v-f12"). Silence
   // segments also get "#sil#" on themselves. False, after an error, when a
   // word or segment has no name or a syllable has no word.

@@ -33,7 +33,7 @@ std::unique_ptr<LinguisticAttributes> FixtureAttributes(
 //   12 ai  13 n  14 i  15 sil
 // in the syllables sil | th-@ | 'p-ai | l-@-t | @-n | @ | 't-ai | n-i | sil.
 // Every syllable has a "stress": "sil" for silence, "1" where marked, "2"
-// on l-@-t and "0" elsewhere. Each segment has its specification item.
+// on l-@-t and "0" elsewhere. Each segment has its unit item.
 std::unique_ptr<LinguisticUtterance> PhrasedUtterance();
 
 // Builds `description` (see utterance_builder.h) and gives each syllable a

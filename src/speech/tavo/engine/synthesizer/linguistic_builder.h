@@ -1,5 +1,5 @@
 // LinguisticBuilder: turns the words of a linguistic utterance into
-// syllables and segments and builds the phonetic specification from them.
+// syllables and segments and builds the phonetic unit list from them.
 //
 // For each word FillPronFromLexicon finds the pronunciation (given on the
 // word as "pron", or looked up by its "variant" in the request's lexicon or
@@ -9,7 +9,7 @@
 // blanks, "." between syllables, a stress name of the voice's "stress" list
 // attached to the vowel, "sil" for silence.
 //
-// FillSpecification then names the specification items (one per phone, or
+// FillSpecification then names the unit items (one per phone, or
 // one per diphone) and evaluates on them the context features the voice's
 // "specification" parameter asks for:
 //   phone mode:   specification.<relation>.<position> { "feature" ... }
@@ -50,7 +50,7 @@ class LinguisticBuilder {
   virtual bool FillPronFromLexicon(LinguisticUtterance* utt,
                                    LinguisticItem* word) const;
 
-  // Names the specification items and fills their context features, in
+  // Names the unit items and fills their context features, in
   // phone or diphone mode as the parameter "unit_type" says ("diphone" for
   // diphones). With `with_times` the items also get the utterance's name
   // and times from their segments. False after an error line.
@@ -73,7 +73,7 @@ class LinguisticBuilder {
                                           const std::string& position) const;
 
   // Copies the features of the comma-separated `names` that a word has (the
-  // first word excepted) to every specification item under the word's
+  // first word excepted) to every unit item under the word's
   // segments. Always true.
   bool PropagateFeatureFromWordLevelToSpecification(
       const std::string& names, LinguisticUtterance* utt) const;
@@ -83,7 +83,7 @@ class LinguisticBuilder {
 
  private:
   // Evaluates `feature` on `target` into `value`; "phon_pos" reads the label
-  // of the target's specification item when `phon_pos_from_item` is set.
+  // of the target's unit item when `phon_pos_from_item` is set.
   // False, with no message of its own, when it cannot be computed.
   bool Evaluate(const LinguisticUtterance& utt, const std::string& feature,
                 const LinguisticItem* target, bool phon_pos_from_item,

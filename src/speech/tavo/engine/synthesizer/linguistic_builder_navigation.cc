@@ -1,5 +1,5 @@
 // Navigation from a segment to the segment a context feature is evaluated
-// on, and spreading word-level request settings to the specification.
+// on, and spreading word-level request settings to the unit list.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The output timing message of a request: the stretch of input text each
 // token covers, the token each word came from and the end time of each phone
-// (from the "end" the back end stamped on the phone's specification item).
+// (from the "end" the back end stamped on the phone's unit item).
 
 #ifndef SPEECH_TAVO_ENGINE_SYNTHESIZER_OUTPUT_INFO_BUILDER_H_
 #define SPEECH_TAVO_ENGINE_SYNTHESIZER_OUTPUT_INFO_BUILDER_H_

@@ -41,7 +41,7 @@ class OutputInfoTest : public ::testing::Test {
 };
 
 TEST_F(OutputInfoTest, TokensWordsAndPhoneEnds) {
-  LinguisticStream& spec = output_.utterance_->specification();
+  LinguisticStream& spec = output_.utterance_->units();
   ItemAt(spec, 1)->set_val("end", new Val(0.35f));
   ItemAt(spec, 4)->set_val("end", new Val(int64_t{2}));
   output_info::Utterance info;

@@ -1,4 +1,4 @@
-// Phone-position labels of the specification items.
+// Phone-position labels of the unit items.
 
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ std::string PhonPos(const LinguisticItem* item) {
   return *(*mf)["phon_pos"]->sval;
 }
 
-// The label of each segment's specification item ("." without one).
+// The label of each segment's unit item ("." without one).
 std::vector<std::string> Labels(const LinguisticUtterance& utt) {
   std::vector<std::string> labels;
   for (const LinguisticItem* segment : Items(utt.segments())) {
@@ -79,7 +79,7 @@ TEST_F(PhonePositionsTest, DiphoneLabelsChainAcrossWords) {
   EXPECT_THAT(Labels(*utt),
               ElementsAre("sil-#i11", "#i11-v#", "v#-#i11", "#i11-v#"));
 
-  // In a diphone specification the first segment has no item of its own.
+  // In a diphone unit list the first segment has no item of its own.
   auto diphones = BuildUtterance("sa/s-a tu/t-u", SpecMode::kDiphones);
   EXPECT_TRUE(attributes_->SetPhonePositions(diphones.get(), true));
   EXPECT_THAT(Labels(*diphones),
@@ -87,7 +87,7 @@ TEST_F(PhonePositionsTest, DiphoneLabelsChainAcrossWords) {
 }
 
 TEST_F(PhonePositionsTest, SegmentWithoutItemIsCountedButNotLabelled) {
-  // The diphone specification leaves "s" without an item: "t" is the first
+  // The diphone unit list leaves "s" without an item: "t" is the first
   // labelled onset consonant of two.
   auto utt = BuildUtterance("sta/s-t-a", SpecMode::kDiphones);
   EXPECT_TRUE(attributes_->SetPhonePositions(utt.get(), false));

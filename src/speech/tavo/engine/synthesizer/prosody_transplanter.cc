@@ -52,7 +52,7 @@ void SetF0Points(const float points[kNumF0Points], TreeMap* uf) {
 }
 
 void SetUniformMorphingType(LinguisticUtterance* utt, const std::string& type) {
-  for (LinguisticItem* item = utt->specification().head(); item != nullptr;
+  for (LinguisticItem* item = utt->units().head(); item != nullptr;
        item = item->next()) {
     TreeMap* morph = item->add("morph");
     if (morph == nullptr) return;
@@ -63,11 +63,11 @@ void SetUniformMorphingType(LinguisticUtterance* utt, const std::string& type) {
 
 // Copies the prosody of the selected units ("path_0") into "uf".
 bool TransplantSelection(LinguisticUtterance* utt, bool phone_units) {
-  for (LinguisticItem* item = utt->specification().head(); item != nullptr;
+  for (LinguisticItem* item = utt->units().head(); item != nullptr;
        item = item->next()) {
     const TreeMap* unit = FindMap(*item, "path_0");
     if (unit == nullptr) {
-      TAVO_ERROR("Specification item without a selected unit (\"path_0\")");
+      TAVO_ERROR("Unit item without a selected unit (\"path_0\")");
       return false;
     }
     float duration;
@@ -93,7 +93,7 @@ bool TransplantSelection(LinguisticUtterance* utt, bool phone_units) {
 
 // Restates the HMM's predicted durations and F0 in the transplanted form.
 void RestatePrediction(LinguisticUtterance* utt) {
-  for (LinguisticItem* item = utt->specification().head(); item != nullptr;
+  for (LinguisticItem* item = utt->units().head(); item != nullptr;
        item = item->next()) {
     TreeMap* uf = TargetMap(item);
     std::string name;
@@ -119,10 +119,10 @@ float F0At(const Track& natural, double time) {
 bool CopyPhones(LinguisticUtterance* utt, const Track& natural,
                 const LinguisticUtterance& reference) {
   const LinguisticItem* segment = reference.segments().head();
-  for (LinguisticItem* item = utt->specification().head(); item != nullptr;
+  for (LinguisticItem* item = utt->units().head(); item != nullptr;
        item = item->next(), segment = segment->next()) {
     if (segment == nullptr) {
-      TAVO_ERROR("The reference has fewer segments than specification items");
+      TAVO_ERROR("The reference has fewer segments than unit items");
       return false;
     }
     float start_time = 0.0f;
@@ -156,7 +156,7 @@ bool CopyDiphones(LinguisticUtterance* utt, const Track& natural,
                   const LinguisticUtterance& reference) {
   const LinguisticItem* right = reference.segments().head();
   if (right != nullptr) right = right->next();
-  for (LinguisticItem* item = utt->specification().head(); item != nullptr;
+  for (LinguisticItem* item = utt->units().head(); item != nullptr;
        item = item->next(), right = right->next()) {
     if (right == nullptr) {
       TAVO_ERROR("The reference has too few segments for its diphones");
@@ -206,7 +206,7 @@ bool CopyDiphones(LinguisticUtterance* utt, const Track& natural,
 
 void ProsodyTransplanter::Transplant(LinguisticUtterance* utt, bool phone_units,
                                      const std::string& copycat_type) const {
-  const LinguisticItem* first = utt->specification().head();
+  const LinguisticItem* first = utt->units().head();
   if (first == nullptr) {
     TAVO_ERROR("Specification is empty!");
     return;
@@ -228,8 +228,8 @@ bool ProsodyTransplanter::CopyCat(LinguisticUtterance* utt,
                                   const Track& natural,
                                   const LinguisticUtterance& reference,
                                   const std::string& unit_type) const {
-  const int target_length = CountItems(utt->specification());
-  const int original_length = CountItems(reference.specification());
+  const int target_length = CountItems(utt->units());
+  const int original_length = CountItems(reference.units());
   if (target_length != original_length) {
     TAVO_ERROR(
         "The same utterance length must be chosen: target length = %d "

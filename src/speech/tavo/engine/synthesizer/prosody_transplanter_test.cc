@@ -79,7 +79,7 @@ TEST(CopyCatTest, PhonesTakeReferenceTimesAndTrackF0) {
   auto target = BuildUtterance("w/a-b-c", SpecMode::kPhones);
   ProsodyTransplanter transplanter;
   ASSERT_TRUE(transplanter.CopyCat(target.get(), natural, *reference, "phone"));
-  const std::vector<LinguisticItem*> items = Items(target->specification());
+  const std::vector<LinguisticItem*> items = Items(target->units());
   EXPECT_NEAR(NestedFloat(*items[1], "uf", "val_duration"), 0.3f, kTolerance);
   // F0 read at 0.25, 0.30, 0.35, 0.40 and 0.45 s.
   EXPECT_THAT(F0Values(*items[1]),
@@ -100,7 +100,7 @@ TEST(CopyCatTest, DiphonesTakeHalfPhonesAndSixF0Points) {
   ProsodyTransplanter transplanter;
   ASSERT_TRUE(
       transplanter.CopyCat(target.get(), natural, *reference, "diphone"));
-  const LinguisticItem& first = *target->specification().head();
+  const LinguisticItem& first = *target->units().head();
   // a [0, 0.2], b [0.2, 0.5]: halves 0.1 and 0.15, from 0.1 to 0.35 s; F0
   // points at 0.1, 0.133, 0.167, 0.2, 0.25 and 0.3 s (frames every 1 ms).
   EXPECT_THAT(UfValues(first, {"val_duration_left", "val_duration_right",
@@ -109,7 +109,7 @@ TEST(CopyCatTest, DiphonesTakeHalfPhonesAndSixF0Points) {
   EXPECT_THAT(UfValues(first, {"val_f0_start", "val_f0_first", "val_f0_leftmid",
                                "val_f0_mid", "val_f0_rightmid", "val_f0_last"}),
               NearFloats(std::vector<float>{200, 233, 267, 300, 350, 400}));
-  const LinguisticItem& second = *target->specification().tail();
+  const LinguisticItem& second = *target->units().tail();
   EXPECT_NEAR(NestedFloat(second, "uf", "val_end"), 0.7f, kTolerance);
 }
 
@@ -121,14 +121,14 @@ TEST(CopyCatTest, NegativeF0IsReplacedOnlyForDiphones) {
   ASSERT_TRUE(transplanter.CopyCat(diphones.get(), natural,
                                    *Reference(SpecMode::kDiphones), "diphone"));
   EXPECT_EQ(
-      NestedFloat(*diphones->specification().head(), "uf", "val_f0_start"),
+      NestedFloat(*diphones->units().head(), "uf", "val_f0_start"),
       100.0f);
-  EXPECT_THAT(F0Values(*diphones->specification().tail()),
+  EXPECT_THAT(F0Values(*diphones->units().tail()),
               ElementsAre(100, 100, 100, 100, 100));
   auto phones = BuildUtterance("w/a-b-c", SpecMode::kPhones);
   ASSERT_TRUE(transplanter.CopyCat(phones.get(), natural,
                                    *Reference(SpecMode::kPhones), "phone"));
-  EXPECT_THAT(F0Values(*phones->specification().head()),
+  EXPECT_THAT(F0Values(*phones->units().head()),
               ElementsAre(-5, -5, -5, -5, -5));
 }
 
@@ -150,7 +150,7 @@ TEST(CopyCatTest, FailuresAndOtherUnitTypes) {
   EXPECT_TRUE(transplanter.CopyCat(target.get(), natural,
                                    *Reference(SpecMode::kPhones), "unit"));
   EXPECT_THAT(capture.lines(), IsEmpty());
-  EXPECT_FALSE(target->specification().head()->contains("uf"));
+  EXPECT_FALSE(target->units().head()->contains("uf"));
 
   Track empty;
   EXPECT_FALSE(transplanter.CopyCat(target.get(), empty,
@@ -167,10 +167,10 @@ TEST(CopyCatTest, FailuresAndOtherUnitTypes) {
       transplanter.CopyCat(diphones.get(), natural, *untimed, "diphone"));
   EXPECT_EQ(capture.lines().size(), 2u);
 
-  // The reference's specification matches in length but its segments do
+  // The reference's unit list matches in length but its segments do
   // not reach.
   auto short_reference = BuildUtterance("w/a-b", SpecMode::kPhones);
-  short_reference->specification().Append();
+  short_reference->units().Append();
   SetFloats(short_reference->segments(), "end", {0.1f, 0.2f});
   capture.Clear();
   EXPECT_FALSE(
@@ -182,7 +182,7 @@ TEST(CopyCatTest, FailuresAndOtherUnitTypes) {
 std::unique_ptr<LinguisticUtterance> Selected() {
   auto utt = BuildUtterance("w/a-b-c-d", SpecMode::kDiphones);
   float base = 0.0f;
-  for (LinguisticItem* item : Items(utt->specification())) {
+  for (LinguisticItem* item : Items(utt->units())) {
     TreeMap* unit = item->add("path_0");
     unit->set_val("val_duration_all", new Val(base + 0.5f));
     unit->set_val("val_duration_left", new Val(base + 0.1f));
@@ -202,9 +202,9 @@ TEST(TransplantTest, SelectedUnitDurations) {
   auto diphones = Selected();
   transplanter.Transplant(diphones.get(), false, "all");
   const std::vector<LinguisticItem*> phone_items =
-      Items(phones->specification());
+      Items(phones->units());
   const std::vector<LinguisticItem*> diphone_items =
-      Items(diphones->specification());
+      Items(diphones->units());
   EXPECT_FLOAT_EQ(NestedFloat(*phone_items[1], "uf", "val_duration"), 10.5f);
   EXPECT_FLOAT_EQ(NestedFloat(*diphone_items[1], "uf", "val_duration"), 11.1f);
   EXPECT_THAT(F0Values(*diphone_items[2]),
@@ -227,7 +227,7 @@ TEST(TransplantTest, MorphFollowsTheCopycatType) {
     SCOPED_TRACE(c.type);
     auto utt = Selected();
     transplanter.Transplant(utt.get(), false, c.type);
-    for (const LinguisticItem* item : Items(utt->specification())) {
+    for (const LinguisticItem* item : Items(utt->units())) {
       const TreeMap& morph = *(*item)["morph"]->tmval;
       EXPECT_EQ(morph["f0"]->type, Val::BOOL);
       EXPECT_EQ(morph["f0"]->bval, c.f0);
@@ -245,7 +245,7 @@ TEST(TransplantTest, WithoutSelection) {
   EXPECT_THAT(
       capture.Summary(),
       ElementsAre("4 Transplant prosody for phones voice doesn't exist"));
-  for (const LinguisticItem* item : Items(phones->specification())) {
+  for (const LinguisticItem* item : Items(phones->units())) {
     EXPECT_FALSE(item->contains("uf"));
     EXPECT_FALSE(item->contains("morph"));
   }
@@ -253,7 +253,7 @@ TEST(TransplantTest, WithoutSelection) {
   // Diphones restate the HMM's prediction.
   capture.Clear();
   auto diphones = BuildUtterance("w/a-b-c", SpecMode::kDiphones);
-  for (LinguisticItem* item : Items(diphones->specification())) {
+  for (LinguisticItem* item : Items(diphones->units())) {
     TreeMap* uf = item->add("uf");
     uf->set_val("duration", new Val(0.2f));
     for (int i = 0; i < 5; ++i) {
@@ -262,7 +262,7 @@ TEST(TransplantTest, WithoutSelection) {
   }
   transplanter.Transplant(diphones.get(), false, "all");
   EXPECT_THAT(capture.lines(), IsEmpty());
-  const LinguisticItem& last = *diphones->specification().tail();
+  const LinguisticItem& last = *diphones->units().tail();
   EXPECT_EQ(*(*(*last["uf"]).tmval)["name"]->sval, "b-c");
   EXPECT_FLOAT_EQ(NestedFloat(last, "uf", "val_duration_left"), 0.1f);
   EXPECT_FLOAT_EQ(NestedFloat(last, "uf", "val_duration_right"), 0.1f);
@@ -281,24 +281,24 @@ TEST(TransplantTest, ErrorsStopTheTransplant) {
   capture.Clear();
   auto fresh = Selected();
   // erase does not free the value: delete it first.
-  delete (*fresh->specification().tail())["path_0"];
-  fresh->specification().tail()->erase("path_0");
+  delete (*fresh->units().tail())["path_0"];
+  fresh->units().tail()->erase("path_0");
   transplanter.Transplant(fresh.get(), false, "all");
   EXPECT_EQ(capture.lines().size(), 1u);
-  for (const LinguisticItem* item : Items(fresh->specification())) {
+  for (const LinguisticItem* item : Items(fresh->units())) {
     EXPECT_FALSE(item->contains("morph"));
   }
 
   // A selected unit without its values.
   capture.Clear();
   auto missing = Selected();
-  TreeMap* unit = (*missing->specification().head())["path_0"]->tmval;
+  TreeMap* unit = (*missing->units().head())["path_0"]->tmval;
   delete (*unit)["val_f0_mid"];
   unit->erase("val_f0_mid");
   transplanter.Transplant(missing.get(), true, "all");
   EXPECT_THAT(capture.Summary(),
               ElementsAre("4 Feature 'val_f0_mid' is missing or not a number"));
-  EXPECT_FALSE(missing->specification().head()->contains("uf"));
+  EXPECT_FALSE(missing->units().head()->contains("uf"));
 
   // No prediction to restate.
   capture.Clear();

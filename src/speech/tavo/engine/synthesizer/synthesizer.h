@@ -85,7 +85,7 @@ class Synthesizer {
   bool CompileLinguisticAttributes();
 
   // Completes the request's utterance: syllables and segments from the
-  // lexicons, the phonetic specification, unit and model restrictions and
+  // lexicons, the phonetic unit list, unit and model restrictions and
   // voice modifications spread down to the items, and the HMM labels for
   // voices that need them. False after an error line; the caller gives the
   // request up.

@@ -116,7 +116,7 @@ bool Synthesizer::WordIdsToUtterance(SynthesisOutput* output) const {
                                                    : tail->next();
          segment != nullptr; segment = segment->next()) {
       if (diphone && segment->prev() == nullptr) continue;
-      segment->first_daughter(utt->specification().Append());
+      segment->first_daughter(utt->units().Append());
     }
   }
 

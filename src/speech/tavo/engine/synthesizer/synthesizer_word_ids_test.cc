@@ -83,7 +83,7 @@ class WordIdsTest : public ::testing::Test {
   std::unique_ptr<SynthesisOutput> output_;
 };
 
-TEST_F(WordIdsTest, OneSpecificationItemPerPhoneOrDiphone) {
+TEST_F(WordIdsTest, OneUnitItemPerPhoneOrDiphone) {
   for (const bool diphone : {false, true}) {
     params_.clear();
     ASSERT_TRUE(testing_util::LoadPhoneDefs(&params_));
@@ -96,7 +96,7 @@ TEST_F(WordIdsTest, OneSpecificationItemPerPhoneOrDiphone) {
     EXPECT_EQ(Names(utt().segments()),
               (std::vector<std::string>{"k", "a", "t", "t", "o", "n"}));
     EXPECT_EQ(
-        Names(utt().specification()),
+        Names(utt().units()),
         diphone ? (std::vector<std::string>{"k-a", "a-t", "t-t", "t-o", "o-n"})
                 : (std::vector<std::string>{"k", "a", "t", "t", "o", "n"}));
     EXPECT_EQ(utt().segments().head()->first_daughter() == nullptr, diphone);
@@ -110,7 +110,7 @@ TEST_F(WordIdsTest, OneSpecificationItemPerPhoneOrDiphone) {
 TEST_F(WordIdsTest, EmptyFirstSyllableStillGetsItsItems) {
   Request("w", {". p a1"});
   ASSERT_TRUE(probe_.WordIdsToUnits(output_.get()));
-  EXPECT_EQ(Names(utt().specification()), (std::vector<std::string>{"p", "a"}));
+  EXPECT_EQ(Names(utt().units()), (std::vector<std::string>{"p", "a"}));
 }
 
 TEST_F(WordIdsTest, MissingWordFailsTheRequest) {
@@ -125,7 +125,7 @@ TEST_F(WordIdsTest, MissingWordFailsTheRequest) {
 }
 
 TEST_F(WordIdsTest, RequestAndVoiceFailures) {
-  // A specification that cannot be made.
+  // A unit list that cannot be made.
   SetParam("specification.segment.this { \"nonsense\" } ;");
   Request("a", {"p a1"});
   LogCapture capture;
@@ -178,7 +178,7 @@ TEST_F(WordIdsTest, HmmLabelsAreAskedForByTheseVoices) {
   }
 }
 
-TEST_F(WordIdsTest, HmmLabelsLandOnTheSpecificationItems) {
+TEST_F(WordIdsTest, HmmLabelsLandOnTheUnitItems) {
   ASSERT_TRUE(testing_util::LoadPhoneDefs(&params_));
   SetParam(
       "unit_type \"phone\" ; specification.segment.this { } ;"
@@ -186,7 +186,7 @@ TEST_F(WordIdsTest, HmmLabelsLandOnTheSpecificationItems) {
   Request("a", {"p a1"});
   ASSERT_TRUE(probe_.WordIdsToUnits(output_.get()));
   std::vector<std::string> labels;
-  for (const LinguisticItem* item : Items(utt().specification())) {
+  for (const LinguisticItem* item : Items(utt().units())) {
     labels.push_back(item->contains("hmm_label")
                          ? *item->features()["hmm_label"]->sval
                          : std::string("-"));
@@ -252,13 +252,13 @@ TEST_F(WordIdsTest, PhraseLevelWithoutPhraseIsSkipped) {
   EXPECT_FALSE(loose->contains("voicemod"));
 }
 
-TEST_F(WordIdsTest, UnitRestrictionsReachTheSpecification) {
+TEST_F(WordIdsTest, UnitRestrictionsReachTheUnits) {
   Request("one two", {"p a1", "t o1"});
   ItemAt(utt().words(), 0)->set("unit_exclude", "x");
   ItemAt(utt().words(), 1)->set("model_exclude", "y");
   ASSERT_TRUE(probe_.WordIdsToUnits(output_.get()));
   std::vector<std::string> got;
-  for (const LinguisticItem* item : Items(utt().specification())) {
+  for (const LinguisticItem* item : Items(utt().units())) {
     got.push_back(std::string(item->contains("unit_exclude") ? "u" : "-") +
                   (item->contains("model_exclude") ? "m" : "-"));
   }

@@ -60,7 +60,7 @@ SynthesisState* ToneSynthesizerForTest::InitStreaming(
     return nullptr;
   }
   ToneState* state = new ToneState;
-  state->item = output->utterance_->specification().head();
+  state->item = output->utterance_->units().head();
   return state;
 }
 

@@ -3,7 +3,7 @@
 // a synthesizer from a project that names it).
 //
 // Its voice file is only the voice-info line. It builds the utterance with
-// WordIdsToUtterance and plays one short tone per specification item,
+// WordIdsToUtterance and plays one short tone per unit item,
 // stamping the item's "end" (seconds) when its tone is complete, so that
 // timing info and the engine's streaming loop can be tested without a voice.
 
@@ -25,7 +25,7 @@ void RegisterToneSynthesizerForTest();
 class ToneSynthesizerForTest : public Synthesizer {
  public:
   static constexpr int kSampleRate = 16000;
-  // Each specification item sounds for 50 ms.
+  // Each unit item sounds for 50 ms.
   static constexpr int kToneSamples = 800;
 
   bool WordIdsToUnits(SynthesisOutput* output) const override;

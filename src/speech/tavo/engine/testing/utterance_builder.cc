@@ -106,7 +106,7 @@ class Builder {
     return true;
   }
 
-  void Specification(SpecMode mode) {
+  void Units(SpecMode mode) {
     if (mode == SpecMode::kNone) return;
     for (LinguisticItem* segment = utt_->segments().head(); segment != nullptr;
          segment = segment->next()) {
@@ -115,7 +115,7 @@ class Builder {
         if (segment->prev() == nullptr) continue;
         name = *(*segment->prev())["name"]->sval + "-" + name;
       }
-      AppendDaughter(&utt_->specification(), segment, name);
+      AppendDaughter(&utt_->units(), segment, name);
     }
   }
 
@@ -143,7 +143,7 @@ std::unique_ptr<LinguisticUtterance> BuildUtterance(
       return nullptr;
     }
   }
-  builder.Specification(mode);
+  builder.Units(mode);
   return utt;
 }
 

@@ -17,7 +17,7 @@
 // syllables their phones joined by "-", segments their phone), and
 // "stress" "1" on syllables marked with "'".
 //
-// The specification mode adds one specification item per segment (kPhones,
+// The unit mode adds one unit item per segment (kPhones,
 // named as the segment) or one per segment that has a predecessor
 // (kDiphones, named "left-right"), each the only daughter of its segment.
 // All parent and daughter links are set as the engine's builders set them.

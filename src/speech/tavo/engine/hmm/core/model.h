@@ -1,4 +1,4 @@
-// The utterance HMM of one request: one multi-space model per specification
+// The utterance HMM of one request: one multi-space model per unit list
 // item, each a left-to-right sequence of emitting states holding the
 // densities chosen for every stream, the voicing and the duration in frames.
 #ifndef SPEECH_TAVO_ENGINE_HMM_CORE_MODEL_H_

@@ -1,7 +1,7 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/embedded_hmm_synthesizer.h"
 
 #include "speech/tavo/engine/common/core/logger.h"
-#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/synthesizer_common/abstract_voice_factory-inl.h"
 
 namespace speech {

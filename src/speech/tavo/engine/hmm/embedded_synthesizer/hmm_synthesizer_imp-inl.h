@@ -209,7 +209,7 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::SetupModels(
   // weights by which the factor lengthens the states of non-edge models.
   float sum_means = 0.0f;
   float sum_weights = 0.0f;
-  const LinguisticItem* first = utterance->specification().head();
+  const LinguisticItem* first = utterance->units().head();
   const LinguisticItem* last = first;
   while (last != nullptr && last->next() != nullptr) last = last->next();
 
@@ -327,7 +327,7 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
 
   // Item times in seconds, then the segments'.
   float start = 0.0f;
-  LinguisticItem* item = utterance->specification().head();
+  LinguisticItem* item = utterance->units().head();
   for (size_t i = 0; i < hmm.models.size() && item != nullptr;
        ++i, item = item->next()) {
     const uint32_t samples =

@@ -1,5 +1,5 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp-inl.h"
-#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
 
 namespace speech {
 namespace tavo {

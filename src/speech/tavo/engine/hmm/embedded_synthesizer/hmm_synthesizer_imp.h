@@ -1,5 +1,5 @@
 // Builds the utterance HMM of one request for a streaming voice: the
-// synthesis state, one model per specification item with the densities its
+// synthesis state, one model per unit item with the densities its
 // label selects in the voice's trees, and the state durations in frames.
 #ifndef SPEECH_TAVO_ENGINE_HMM_EMBEDDED_SYNTHESIZER_HMM_SYNTHESIZER_IMP_H_
 #define SPEECH_TAVO_ENGINE_HMM_EMBEDDED_SYNTHESIZER_HMM_SYNTHESIZER_IMP_H_
@@ -25,7 +25,7 @@ class HmmSynthesizerImp {
   explicit HmmSynthesizerImp(const Voice* voice) : voice_(voice) {}
 
   // A new state (owned by the caller) whose utterance HMM holds one model
-  // per specification item, or null after an error line. Every item needs
+  // per unit item, or null after an error line. Every item needs
   // "hmm_label". With "total_length_secs" set, one duration factor is
   // fitted so that the utterance lasts that long. The last argument is not
   // consulted.

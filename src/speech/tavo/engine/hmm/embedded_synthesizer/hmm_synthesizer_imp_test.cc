@@ -11,7 +11,7 @@
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/hmm/core/model.h"
-#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
@@ -54,7 +54,7 @@ std::unique_ptr<LinguisticUtterance> Labelled(const Voice& voice,
   auto utt =
       testing_util::BuildUtterance(phones, testing_util::SpecMode::kPhones);
   EXPECT_NE(utt, nullptr);
-  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+  for (LinguisticItem* item : testing_util::Items(utt->units())) {
     const LinguisticItem* syllable = item->parent()->parent();
     item->add("mf")->set_val("stress",
                              new Val(syllable->contains("stress") ? "1" : "0"));
@@ -144,7 +144,7 @@ TEST(HmmSynthesizerImpTest, TotalLengthIsFitted) {
 TEST(HmmSynthesizerImpTest, UnlabelledItemFailsTheUtterance) {
   Voice voice({});
   auto utt = Labelled(voice, "sama/'s-a.m-a");
-  LinguisticItem* second = utt->specification().head()->next();
+  LinguisticItem* second = utt->units().head()->next();
   Val* label = (*second)["hmm_label"];
   second->erase("hmm_label");
   delete label;
@@ -188,7 +188,7 @@ TEST(BufferedInitializationTest, TimesFramesAndStreams) {
 
   // Contiguous item times from 0; no "mid" for phone units.
   float previous_end = 0.0f;
-  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+  for (LinguisticItem* item : testing_util::Items(utt->units())) {
     EXPECT_EQ(FloatOf(*item, "start"), previous_end);
     EXPECT_GT(FloatOf(*item, "end"), FloatOf(*item, "start"));
     EXPECT_FALSE(item->contains("mid"));

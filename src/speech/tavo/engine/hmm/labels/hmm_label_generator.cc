@@ -30,7 +30,7 @@ const TreeMap* GetMap(const TreeMap& map, const std::string& key) {
 // The "name" of an item; false (logged) when it has none.
 bool ItemName(const LinguisticItem& item, std::string* name) {
   if (GetString(item, "name", name)) return true;
-  TAVO_ERROR("Specification item without a name: %s", item.ToString().c_str());
+  TAVO_ERROR("Unit item without a name: %s", item.ToString().c_str());
   return false;
 }
 
@@ -182,7 +182,7 @@ bool HmmLabelGenerator::AddFeaturesToUtterance(const TreeMap& params,
   }
   const bool quinphone = params.flag("hmm_quinphone_context");
   const bool phone_units = unit_type != "diphone";
-  for (LinguisticItem* item = utterance->specification().head();
+  for (LinguisticItem* item = utterance->units().head();
        item != nullptr; item = item->next()) {
     std::string label;
     if (!GenerateTriphoneHmmContextName(item, phone_units, &label)) {
@@ -202,7 +202,7 @@ bool HmmLabelGenerator::AddFeaturesToUtterance(const TreeMap& params,
     }
     const TreeMap* mf = GetMap(*item, "mf");
     if (mf == nullptr) {
-      TAVO_ERROR("Specification item without features (\"mf\"): %s",
+      TAVO_ERROR("Unit item without features (\"mf\"): %s",
                  item->ToString().c_str());
       return false;
     }

@@ -1,4 +1,4 @@
-// Full-context HMM labels on the specification items of an utterance.
+// Full-context HMM labels on the unit items of an utterance.
 //
 // A label is the phone context, "^L-C+R=" (triphone) or "<LL^L-C+R=RR>"
 // (quinphone, with "hmm_quinphone_context"), followed by one field
@@ -21,7 +21,7 @@ namespace tavo {
 
 class HmmLabelGenerator {
  public:
-  // Stores an "hmm_label" string on every specification item (none for an
+  // Stores an "hmm_label" string on every unit item (none for an
   // empty stream). False after an error line when "hts_features" or
   // "unit_type" is missing (nothing labelled), or when an item lacks its
   // name or features or uses a feature without a code (the items before it

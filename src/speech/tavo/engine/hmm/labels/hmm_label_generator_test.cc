@@ -38,10 +38,10 @@ void FillParams(const Params& p, TreeMap* params) {
   params->set_val("hmm_quinphone_context", new Val(p.quinphone));
 }
 
-// Gives every specification item an "mf" map with `features`.
+// Gives every unit item an "mf" map with `features`.
 void SetFeatures(LinguisticUtterance* utt,
                  const std::map<std::string, std::string>& features) {
-  for (LinguisticItem* item : Items(utt->specification())) {
+  for (LinguisticItem* item : Items(utt->units())) {
     TreeMap* mf = item->add("mf");
     for (const auto& entry : features) {
       mf->set_val(entry.first, new Val(entry.second));
@@ -51,7 +51,7 @@ void SetFeatures(LinguisticUtterance* utt,
 
 std::vector<std::string> Labels(const LinguisticUtterance& utt) {
   std::vector<std::string> labels;
-  for (LinguisticItem* item : Items(utt.specification())) {
+  for (LinguisticItem* item : Items(utt.units())) {
     labels.push_back(item->contains("hmm_label") ? *(*item)["hmm_label"]->sval
                                                  : std::string("-"));
   }
@@ -92,7 +92,7 @@ TEST(HmmLabelGeneratorTest, DiphoneContexts) {
               ElementsAre("^sil-x__a+b=", "^x-a__b+c=", "^a-b__c+sil="));
   auto utt = BuildUtterance("w/x-a-b-c", SpecMode::kDiphones);
   SetFeatures(utt.get(), {});
-  std::vector<LinguisticItem*> items = Items(utt->specification());
+  std::vector<LinguisticItem*> items = Items(utt->units());
   items[0]->set_val("name", new Val("x"));  // A neighbour without "-".
   items[2]->set_val("name", new Val("c"));
   TreeMap params;
@@ -192,7 +192,7 @@ TEST(HmmLabelGeneratorTest, Errors) {
   for (const Case& c : cases) {
     auto utt = BuildUtterance("w/m-a-s", SpecMode::kPhones);
     SetFeatures(utt.get(), {});
-    std::vector<LinguisticItem*> items = Items(utt->specification());
+    std::vector<LinguisticItem*> items = Items(utt->units());
     if (c.drop_name) {
       // Item 1 needs it as its right context. erase keeps the value.
       std::unique_ptr<Val> name((*items[2])["name"]);

@@ -124,10 +124,10 @@ void GenerateF0WithProsody(const SynthParams& params,
   unsigned int voiced_rows = 0;
   std::vector<float> temp;
   size_t index = 0;
-  for (const LinguisticItem* item = utterance.specification().head();
+  for (const LinguisticItem* item = utterance.units().head();
        item != nullptr; item = item->next(), ++index) {
     if (index >= hmm.models.size()) {
-      TAVO_ERROR("More specification items than models (%d)",
+      TAVO_ERROR("More unit items than models (%d)",
                  static_cast<int>(hmm.models.size()));
       break;
     }

@@ -23,7 +23,7 @@ struct SynthParams;
 // The lowest F0 (Hz) treated as voiced.
 constexpr float kMinF0 = 50.0f;
 
-// Which prosody a specification item takes over ("morph" map "f0" and
+// Which prosody a unit item takes over ("morph" map "f0" and
 // "duration"): 0 none, 1 F0, 2 duration, 3 both; a "sil" item never takes
 // F0.
 int GetProsodyControlType(const LinguisticItem& item);

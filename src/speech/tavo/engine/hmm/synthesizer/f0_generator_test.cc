@@ -27,7 +27,7 @@ using testing_util::SpecMode;
 TEST(ProsodyControlTypeTest, Table) {
   auto utterance = BuildUtterance("w/a-sil", SpecMode::kPhones);
   ASSERT_NE(nullptr, utterance);
-  const auto items = Items(utterance->specification());
+  const auto items = Items(utterance->units());
   LinguisticItem* vowel = items[0];
   LinguisticItem* silence = items[1];
   EXPECT_EQ(0, GetProsodyControlType(*vowel));
@@ -82,7 +82,7 @@ class F0GeneratorTest : public ::testing::Test {
 
   // Item i takes over F0 with the five values.
   void Target(int i, const std::vector<float>& values) {
-    LinguisticItem* item = Items(utterance_->specification())[i];
+    LinguisticItem* item = Items(utterance_->units())[i];
     const char* keys[] = {"val_f0_first", "val_f0_leftmid", "val_f0_mid",
                           "val_f0_rightmid", "val_f0_last"};
     for (int k = 0; k < 5; ++k) {
@@ -194,7 +194,7 @@ TEST_F(F0GeneratorTest, OnePointIsAConstant) {
 
 TEST_F(F0GeneratorTest, EmphasisRaises) {
   Target(1, {150, 150, 150, 150, 150});
-  LinguisticItem* item = Items(utterance_->specification())[1];
+  LinguisticItem* item = Items(utterance_->units())[1];
   ASSERT_TRUE(item->IOParsePath("uf.f0emph.factor", new Val(1.5f)));
   const std::vector<float> f0 = Run(&options_);
   EXPECT_NEAR(225.0f, f0[30], 1e-2f);
@@ -205,7 +205,7 @@ TEST_F(F0GeneratorTest, EmphasisRaises) {
 
 TEST_F(F0GeneratorTest, EmphasisBelowOneChangesNothing) {
   Target(1, {150, 150, 150, 150, 150});
-  LinguisticItem* item = Items(utterance_->specification())[1];
+  LinguisticItem* item = Items(utterance_->units())[1];
   ASSERT_TRUE(item->IOParsePath("uf.f0emph.factor", new Val(0.8f)));
   const std::vector<float> f0 = Run(&options_);
   EXPECT_NEAR(150.0f, f0[30], 1e-2f);

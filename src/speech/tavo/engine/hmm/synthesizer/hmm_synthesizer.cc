@@ -1,6 +1,6 @@
 #include "speech/tavo/engine/hmm/synthesizer/hmm_synthesizer.h"
 
-#include "speech/tavo/engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/synthesizer_common/abstract_voice_factory-inl.h"
 
 namespace speech {

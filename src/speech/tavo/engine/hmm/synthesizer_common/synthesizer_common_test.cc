@@ -167,7 +167,7 @@ TEST_F(HmmCreateTest, StreamingSynthesizerSpeaksAPhoneString) {
   auto utt = testing_util::BuildUtterance("sama/'s-a.m-a",
                                           testing_util::SpecMode::kPhones);
   ASSERT_NE(utt, nullptr);
-  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+  for (LinguisticItem* item : testing_util::Items(utt->units())) {
     const LinguisticItem* syllable = item->parent()->parent();
     item->add("mf")->set_val("stress",
                              new Val(syllable->contains("stress") ? "1" : "0"));

@@ -118,7 +118,7 @@ TEST(TestHmmVoiceTest, LabelsOfAnUtterancePickThePhonesModels) {
   auto utt = testing_util::BuildUtterance("sama/'s-a.m-a",
                                           testing_util::SpecMode::kPhones);
   ASSERT_NE(utt, nullptr);
-  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+  for (LinguisticItem* item : testing_util::Items(utt->units())) {
     const LinguisticItem* syllable = item->parent()->parent();
     const bool stressed = syllable->contains("stress");
     item->add("mf")->set_val("stress", new Val(stressed ? "1" : "0"));
@@ -129,7 +129,7 @@ TEST(TestHmmVoiceTest, LabelsOfAnUtterancePickThePhonesModels) {
   ASSERT_TRUE(HmmLabelGenerator::AddFeaturesToUtterance(params, utt.get()));
 
   std::vector<std::string> labels;
-  for (LinguisticItem* item : testing_util::Items(utt->specification())) {
+  for (LinguisticItem* item : testing_util::Items(utt->units())) {
     labels.push_back(*(*item)["hmm_label"]->sval);
   }
   EXPECT_THAT(labels,

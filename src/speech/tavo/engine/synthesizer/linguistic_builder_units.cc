@@ -1,5 +1,5 @@
-// The phonetic specification: names, context features and times of the
-// specification items, in phone and in diphone mode.
+// The phonetic unit list: names, context features and times of the
+// unit items, in phone and in diphone mode.
 
 #include <algorithm>
 #include <string>
@@ -33,7 +33,7 @@ Entries SortedEntries(const TreeMap& map) {
 // The nested map of a "specification" level, or null after an error.
 const TreeMap* LevelMap(const std::string& key, const Val* value) {
   if (value->type == Val::FEATS) return value->tmval;
-  TAVO_ERROR("Specification entry '%s' is not a map", key.c_str());
+  TAVO_ERROR("Unit list entry '%s' is not a map", key.c_str());
   return nullptr;
 }
 
@@ -46,14 +46,14 @@ bool FeatureList(const std::string& key, const Val* value,
   } else if (value->type == Val::STRING) {
     *names = {*value->sval};
   } else {
-    TAVO_ERROR("Specification entry '%s' is not a list of feature names",
+    TAVO_ERROR("Unit list entry '%s' is not a list of feature names",
                key.c_str());
     return false;
   }
   return true;
 }
 
-// One (relation, position, features) triple of the specification.
+// One (relation, position, features) triple of the unit list.
 struct FeatureRequest {
   std::string relation;
   std::string position;
@@ -101,7 +101,7 @@ float Seconds(const LinguisticItem& item, const std::string& key) {
   return value;
 }
 
-// Names the specification item of a phone or diphone.
+// Names the unit item of a phone or diphone.
 TreeMap* NameItem(LinguisticItem* item, const std::string& name,
                   int64_t phone_num) {
   TreeMap* mf = item->add("mf");
@@ -125,7 +125,7 @@ bool LinguisticBuilder::Evaluate(const LinguisticUtterance& utt,
     const TreeMap* mf =
         item == nullptr ? nullptr : feature_values::FindMap(*item, "mf");
     if (mf == nullptr) {
-      TAVO_ERROR("Segment has no specification item with 'phon_pos'");
+      TAVO_ERROR("Segment has no unit item with 'phon_pos'");
       return false;
     }
     return feature_values::GetString(*mf, "phon_pos", value);
@@ -141,7 +141,7 @@ const TreeMap* LinguisticBuilder::StartSpecification(
   }
   const TreeMap* spec = LevelMap("specification", (*params_)["specification"]);
   if (spec == nullptr) return nullptr;
-  if (utt->specification().empty()) {
+  if (utt->units().empty()) {
     TAVO_ERROR("Utterance does not contain specification");
     return nullptr;
   }

@@ -2,7 +2,7 @@
 // loading, saving, comparison, re-encoding from the flexible synthetic voice
 // and damaged files.
 
-#include "speech/tavo/engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
-#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
 #include "speech/tavo/engine/hmm/math/lloyd_max.h"
 #include "speech/tavo/engine/hmm/synthesizer_common/abstract_voice_factory.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"

@@ -1,4 +1,4 @@
-#include "speech/tavo/engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
 
 #include <type_traits>
 

@@ -1,5 +1,5 @@
 // Template bodies of SpecializedHmmVoiceBase; instantiated for the four
-// traits in specialized_hmm_voice_base.cc.
+// traits in encoded_hmm_voice_base.cc.
 #ifndef SPEECH_TAVO_ENGINE_HMM_SYNTHESIZER_COMMON_SPECIALIZED_HMM_VOICE_BASE_INL_H_
 #define SPEECH_TAVO_ENGINE_HMM_SYNTHESIZER_COMMON_SPECIALIZED_HMM_VOICE_BASE_INL_H_
 
@@ -8,7 +8,7 @@
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/core/io_section_tags.h"
-#include "speech/tavo/engine/hmm/synthesizer_common/specialized_hmm_voice_base.h"
+#include "speech/tavo/engine/hmm/synthesizer_common/encoded_hmm_voice_base.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
 
 namespace speech {

@@ -1,4 +1,4 @@
-#include "speech/tavo/engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
 
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/buffered_generation.h"

@@ -1,5 +1,5 @@
-// The phonetic specification, navigation in the utterance and spreading of
-// word settings to the specification.
+// The phonetic unit list, navigation in the utterance and spreading of
+// word settings to the unit list.
 
 #include <cmath>
 #include <memory>
@@ -47,7 +47,7 @@ std::string MfString(const LinguisticItem& item, const std::string& key) {
   return value->type == Val::STRING ? *value->sval : "<not a string>";
 }
 
-class SpecificationTest : public ::testing::Test {
+class UnitListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     attributes_ = FixtureAttributes();
@@ -68,7 +68,7 @@ class SpecificationTest : public ::testing::Test {
   TreeMap params_;
 };
 
-TEST_F(SpecificationTest, PhoneModeNamesItemsAndKeysFeatures) {
+TEST_F(UnitListTest, PhoneModeNamesItemsAndKeysFeatures) {
   auto utt = Stressed("pat/'p-a-t", SpecMode::kPhones);
   ItemAt(utt->segments(), 1)->set_val("phone_num", new Val(int64_t{7}));
   ASSERT_TRUE(
@@ -78,23 +78,23 @@ TEST_F(SpecificationTest, PhoneModeNamesItemsAndKeysFeatures) {
            "specification.syllable.this { \"stress\" } ;\n",
            utt.get()));
   // "Diphone" is not "diphone": one item per phone.
-  EXPECT_EQ(Names(utt->specification()),
+  EXPECT_EQ(Names(utt->units()),
             (std::vector<std::string>{"p", "a", "t"}));
-  const LinguisticItem* first = utt->specification().head();
+  const LinguisticItem* first = utt->units().head();
   // The first segment has no previous one: it is its own context.
   EXPECT_EQ(MfString(*first, "segment+prev+name"), "p");
   EXPECT_EQ(MfString(*first, "segment+next_next+name"), "t");
   EXPECT_EQ(MfString(*first, "segment+next_next+phon_pos"),
-            MfString(*utt->specification().tail(), "phon_pos"));
+            MfString(*utt->units().tail(), "phon_pos"));
   EXPECT_EQ(MfString(*first, "syllable+this+stress"), "1");
   EXPECT_EQ(MfString(*first, "name"), "p");
   EXPECT_EQ((*first)["phone_num"]->ival, 0);
-  EXPECT_EQ((*ItemAt(utt->specification(), 1))["phone_num"]->ival, 7);
+  EXPECT_EQ((*ItemAt(utt->units(), 1))["phone_num"]->ival, 7);
   // Without the parameter "stress" the segments get none.
   EXPECT_FALSE(utt->segments().head()->contains("stress"));
 }
 
-TEST_F(SpecificationTest, DiphoneModeJoinsPhones) {
+TEST_F(UnitListTest, DiphoneModeJoinsPhones) {
   auto utt = Stressed("pat/'p-a-t", SpecMode::kDiphones);
   ASSERT_TRUE(
       Fill("unit_type \"diphone\" ;\n"
@@ -103,9 +103,9 @@ TEST_F(SpecificationTest, DiphoneModeJoinsPhones) {
            "specification.right.segment.this { \"name\" } ;\n"
            "specification.joint.segment.this { \"name\" \"phon_pos\" } ;\n",
            utt.get()));
-  EXPECT_EQ(Names(utt->specification()),
+  EXPECT_EQ(Names(utt->units()),
             (std::vector<std::string>{"p-a", "a-t"}));
-  const LinguisticItem* item = utt->specification().head();
+  const LinguisticItem* item = utt->units().head();
   EXPECT_EQ(MfString(*item, "name"), "p-a");
   EXPECT_EQ(MfString(*item, "left+segment+this+name"), "p");
   EXPECT_EQ(MfString(*item, "right+segment+this+name"), "a");
@@ -118,7 +118,7 @@ TEST_F(SpecificationTest, DiphoneModeJoinsPhones) {
   EXPECT_EQ(MfString(*segment, "stress"), "1");
 }
 
-TEST_F(SpecificationTest, FailuresAreLoggedAndReported) {
+TEST_F(UnitListTest, FailuresAreLoggedAndReported) {
   struct Case {
     const char* params;
     SpecMode mode;
@@ -139,7 +139,7 @@ TEST_F(SpecificationTest, FailuresAreLoggedAndReported) {
        SpecMode::kPhones, "Failed to calculate linguistic feature"},
       {"unit_type \"phone\" ; specification.segment.this 5 ;",
        SpecMode::kPhones,
-       "Specification entry 'this' is not a list of feature names"},
+       "Unit list entry 'this' is not a list of feature names"},
       {"unit_type \"diphone\" ; specification.right.utterance.prev { \"name\" "
        "} ;",
        SpecMode::kDiphones, "Failed to get 'name' feature"},
@@ -162,7 +162,7 @@ TEST_F(SpecificationTest, FailuresAreLoggedAndReported) {
   }
 }
 
-TEST_F(SpecificationTest, SegmentsWithoutNamesOrItemsFail) {
+TEST_F(UnitListTest, SegmentsWithoutNamesOrItemsFail) {
   auto utt = Stressed("pat/'p-a-t", SpecMode::kDiphones);
   testing_util::EraseFeature(utt->segments().head(), "name");
   LogCapture capture;
@@ -181,13 +181,13 @@ TEST_F(SpecificationTest, SegmentsWithoutNamesOrItemsFail) {
   ASSERT_FALSE(capture.lines().empty());
 }
 
-// Times of the specification items: a float per item, NaN where absent.
+// Times of the unit items: a float per item, NaN where absent.
 std::vector<float> ItemTimes(const LinguisticUtterance& utt,
                              const std::string& key) {
-  return testing_util::GetFloats(utt.specification(), key);
+  return testing_util::GetFloats(utt.units(), key);
 }
 
-TEST_F(SpecificationTest, DiphoneTimesCutALongLeadingSilence) {
+TEST_F(UnitListTest, DiphoneTimesCutALongLeadingSilence) {
   for (const bool normalise : {true, false}) {
     auto utt = Stressed("sil/sil a/a sil/sil", SpecMode::kDiphones);
     utt->set_name("utt1");
@@ -208,11 +208,11 @@ TEST_F(SpecificationTest, DiphoneTimesCutALongLeadingSilence) {
     // into it.
     EXPECT_FLOAT_EQ(start[1], 0.65f);
     EXPECT_FLOAT_EQ(end[1], normalise ? 0.9f : 1.2f);
-    EXPECT_EQ(*(*utt->specification().head())["filename"]->sval, "utt1");
+    EXPECT_EQ(*(*utt->units().head())["filename"]->sval, "utt1");
   }
 }
 
-TEST_F(SpecificationTest, FullEndSilenceEndsAtTheLastPhone) {
+TEST_F(UnitListTest, FullEndSilenceEndsAtTheLastPhone) {
   auto utt = Stressed("a/a-t", SpecMode::kDiphones);
   testing_util::SetFloats(utt->segments(), "start", {0.0f, 0.2f});
   testing_util::SetFloats(utt->segments(), "end", {0.2f, 0.6f});
@@ -224,7 +224,7 @@ TEST_F(SpecificationTest, FullEndSilenceEndsAtTheLastPhone) {
   EXPECT_FLOAT_EQ(ItemTimes(*utt, "end")[0], 0.6f);
 }
 
-TEST_F(SpecificationTest, PhoneTimesCutOnlyEdgeSilences) {
+TEST_F(UnitListTest, PhoneTimesCutOnlyEdgeSilences) {
   auto utt = Stressed("sil/sil a/a sil/sil b/b sil/sil", SpecMode::kPhones);
   testing_util::SetFloats(utt->segments(), "start",
                           {0.0f, 0.5f, 0.7f, 1.2f, 1.4f});
@@ -318,7 +318,7 @@ TEST(NavigationTest, PhraseStepsSkipOnePause) {
   EXPECT_EQ(capture.lines().size(), 1u);
 }
 
-TEST(PropagationTest, SecondWordOnwardsReachesItsSpecification) {
+TEST(PropagationTest, SecondWordOnwardsReachesItsUnits) {
   for (const SpecMode mode : {SpecMode::kPhones, SpecMode::kDiphones}) {
     auto utt = BuildUtterance("one/w-a.n two/t-u three/th-r-i", mode);
     for (LinguisticItem* word : Items(utt->words())) {
@@ -330,7 +330,7 @@ TEST(PropagationTest, SecondWordOnwardsReachesItsSpecification) {
     EXPECT_TRUE(builder.PropagateFeatureFromWordLevelToSpecification(
         "unit_exclude,,unit_include", utt.get()));
     std::vector<std::string> got;
-    for (const LinguisticItem* item : Items(utt->specification())) {
+    for (const LinguisticItem* item : Items(utt->units())) {
       std::string line =
           item->contains("unit_exclude") ? *(*item)["unit_exclude"]->sval : "-";
       if (item->contains("unit_include")) {

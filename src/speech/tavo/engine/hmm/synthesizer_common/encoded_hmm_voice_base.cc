@@ -1,4 +1,4 @@
-#include "speech/tavo/engine/hmm/synthesizer_common/specialized_hmm_voice_base-inl.h"
+#include "speech/tavo/engine/hmm/synthesizer_common/encoded_hmm_voice_base-inl.h"
 
 namespace speech {
 namespace tavo {

@@ -5,7 +5,7 @@
 #define SPEECH_TAVO_ENGINE_HMM_SYNTHESIZER_SPECIALIZED_HMM_VOICE_H_
 
 #include "speech/tavo/engine/hmm/synthesizer_common/abstract_voice_factory.h"
-#include "speech/tavo/engine/hmm/synthesizer_common/specialized_hmm_voice_base.h"
+#include "speech/tavo/engine/hmm/synthesizer_common/encoded_hmm_voice_base.h"
 
 namespace speech {
 namespace tavo {
