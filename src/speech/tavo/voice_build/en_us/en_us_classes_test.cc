@@ -26,7 +26,7 @@ namespace {
 
 // Adds the voice's parameter file `name` to `params`.
 void LoadVoiceParams(const std::string& name, TreeMap* params) {
-  const std::string path = std::string(TAVO_VOICE_DIR) + "/" + name;
+  const std::string path = std::string(TAVO_EN_US_DATA_DIR) + "/" + name;
   std::unique_ptr<SimpleFileResource> file(
       SimpleFileResource::Open(path, FileResource::kRead));
   ASSERT_NE(file, nullptr) << path;
