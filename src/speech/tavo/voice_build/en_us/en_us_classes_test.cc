@@ -145,7 +145,8 @@ TEST_F(EnUsClassesTest, ItemsAndValues) {
       {"12.5% of 2 km",
        "[percent] fraction \"5\" ; negative false ; number 12 ; text "
        "\"12.5%\" ;\n"
-       "of/WORD\n[measure] fraction \"\" ; number 2 ; units \"km\" ;\n"},
+       "of/WORD\n[measure] fraction \"\" ; number 2 ; text \"2 km\" ; units "
+       "\"km\" ;\n"},
       {"Chapter XIV",
        "Chapter/WORD\n[cardinal] number 14 ; possessive false ; "
        "roman_numeral \"XIV\" ;\n"},
@@ -199,11 +200,20 @@ TEST_F(EnUsClassesTest, ItemsAndValues) {
       {"21st", "[ordinal] number 21 ;\n"},
       {"abc123", "abc/EXL\n[verbatim] verbatim \"123\" ;\n"},
       // Measures: unit symbols to their keys.
-      {"1.5 kg", "[measure] fraction \"5\" ; number 1 ; units \"kg\" ;\n"},
-      {"25°C",
-       "[measure] fraction \"\" ; number 25 ; units \"degree_celsius\" ;\n"},
-      {"100 km/h", "[measure] fraction \"\" ; number 100 ; units \"kph\" ;\n"},
-      {"5 MB", "[measure] fraction \"\" ; number 5 ; units \"mb\" ;\n"},
+      {"1.5 kg",
+       "[measure] fraction \"5\" ; number 1 ; text \"1.5 kg\" ; units "
+       "\"kg\" ;\n"},
+      // A minus sign belongs to the measure.
+      {"-5°C",
+       "[measure] fraction \"\" ; number -5 ; text \"-5°C\" ; units "
+       "\"degree_celsius\" ;\n"},
+      {"100 km/h",
+       "[measure] fraction \"\" ; number 100 ; text \"100 km/h\" ; units "
+       "\"kph\" ;\n"},
+      // The parser accepts a range only between items of one class.
+      {"1-5 MB",
+       "[cardinal] number 1 ;\n-/PUNCT\n[measure] fraction \"\" ; number 5 "
+       "; text \"5 MB\" ; units \"mb\" ;\n"},
       {"555-1234",
        "[telephone] part.0.number 555 ; part.0.zeros 0 ; part.1.number 1234 "
        "; part.1.zeros 0 ; phone_number \"555-1234\" ; style \"s1\" ;\n"},
