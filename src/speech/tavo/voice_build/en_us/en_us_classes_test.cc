@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
-#include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/tavo/engine/phonology/phonotactics/params_for_test.h"
 #include "speech/tavo/engine/synthesizer/synthesis_output.h"
 #include "speech/tavo/engine/text_normalizer/classify_naw/classify_naw_regexp.h"
+#include "speech/tavo/engine/text_normalizer/classify_tokens/classify_test_util.h"
 #include "speech/tavo/engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "speech/tavo/engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
 #include "speech/tavo/engine/text_normalizer/tokenizer/tokenizer_sorvi.h"
@@ -24,41 +23,24 @@ namespace speech {
 namespace tavo {
 namespace {
 
-// Adds the voice's parameter file `name` to `params`.
-void LoadVoiceParams(const std::string& name, TreeMap* params) {
-  const std::string path = std::string(TAVO_EN_US_DATA_DIR) + "/" + name;
-  std::unique_ptr<SimpleFileResource> file(
-      SimpleFileResource::Open(path, FileResource::kRead));
-  ASSERT_NE(file, nullptr) << path;
-  ASSERT_TRUE(params->Load(file.get())) << path;
-}
-
 // The words of the test sentences that the lexicon knows (each its own
 // id), with pronunciations in the voice's language.
 void FillLexicon(CombinedLexicon* lexicon) {
+  std::vector<classify_test::Entry> entries;
   for (const char* word : {"hello", "world", "on", "it", "cost", "call", "it's",
                            "the", "report", "of", "chapter", "example", "com",
                            "monday", "friday", "well", "known", "bbc", "war"}) {
-    LexiconProto::Entry entry;
-    entry.set_id(word);
-    entry.set_c("");
-    LexiconProto::Pronunciation* pron = entry.add_p();
-    pron->set_id("en-US");
-    pron->set_v("x");
-    LexiconProto::Spelling* spelling = entry.add_s();
-    spelling->set_id("s");
-    spelling->set_v(word);
-    lexicon->Add(entry);
+    entries.push_back({word, word, "en-US"});
   }
-  lexicon->MakeWordIdIndex();
-  lexicon->MakeSpellingIndex();
+  classify_test::Fill(entries, lexicon);
 }
 
 class EnUsClassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadVoiceParams("language.params", &params_);
-    LoadVoiceParams("textnorm.params", &params_);
+    // The voice's files, beside testdata/.
+    testing_util::LoadTestParams("../voices/en-us/language.params", &params_);
+    testing_util::LoadTestParams("../voices/en-us/textnorm.params", &params_);
     FillLexicon(&lexicon_);
     ASSERT_TRUE(tokenizer_.Setup(&params_));
     ASSERT_TRUE(classify_tokens_.Setup());
