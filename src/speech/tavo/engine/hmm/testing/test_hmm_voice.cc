@@ -57,34 +57,12 @@ const int kDurations[kNumPhones][kStates] = {
 // axis and turned into cosine coefficients; c[0] carries the gain.
 std::vector<float> PhoneMelCepstrum(int phone, double fs) {
   const Envelope& envelope = kEnvelopes[phone];
-  const int points = 1024;
-  std::vector<double> level(points);
-  std::vector<double> warped(points);
-  double mean = 0;
-  for (int k = 0; k < points; ++k) {
-    warped[k] = M_PI * (k + 0.5) / points;
-    const double w = dsp::WarpedFrequency(warped[k], -kAlpha);
-    double l = 0;
-    for (int f = 0; f < envelope.count; ++f) {
-      const double r = std::exp(-M_PI * envelope.bandwidths[f] / fs);
-      const double theta = 2 * M_PI * envelope.formants[f] / fs;
-      const double a = 1 + r * r - 2 * r * std::cos(theta - w);
-      const double b = 1 + r * r - 2 * r * std::cos(theta + w);
-      l -= 0.5 * (std::log(a) + std::log(b));
-    }
-    level[k] = l;
-    mean += l / points;
-  }
-  std::vector<float> c(kOrder + 1);
-  for (int i = 0; i <= kOrder; ++i) {
-    double sum = 0;
-    for (int k = 0; k < points; ++k) {
-      sum += (level[k] - mean) * std::cos(i * warped[k]);
-    }
-    c[i] = static_cast<float>(sum / points * (i == 0 ? 1 : 2));
-  }
-  c[0] = static_cast<float>(envelope.gain);
-  return c;
+  return dsp::ResonatorMelCepstrum(
+      std::vector<double>(envelope.formants,
+                          envelope.formants + envelope.count),
+      std::vector<double>(envelope.bandwidths,
+                          envelope.bandwidths + envelope.count),
+      kOrder, kAlpha, fs, envelope.gain);
 }
 
 // Mean and variance of the static part, zero-mean deltas.
