@@ -18,7 +18,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/voice_build/hts_voice_converter.h"
 
@@ -27,6 +29,40 @@ namespace {
 using speech::tavo::FileResource;
 using speech::tavo::SimpleFileResource;
 namespace vb = speech::tavo::voice_build;
+
+// Error lines of the libraries, without their "[file:line] " prefix; the
+// conversion's failure is reported as one message built from them.
+std::vector<std::string>& Errors() {
+  static std::vector<std::string>* const errors = new std::vector<std::string>;
+  return *errors;
+}
+
+void CollectErrors(speech::tavo::LogLevel level, const char* /*component*/,
+                   const char* message) {
+  if (level < speech::tavo::LogLevel::Warn) return;
+  std::string text = message;
+  if (!text.empty() && text[0] == '[' && text.find("] ") != std::string::npos) {
+    text = text.substr(text.find("] ") + 2);
+  }
+  Errors().push_back(text);
+}
+
+// One line: the last error (the one naming the key or block at fault), with
+// the lines that led to it in parentheses.
+int Failure(const std::string& what) {
+  std::string text = what;
+  const std::vector<std::string>& errors = Errors();
+  if (!errors.empty()) {
+    text += ": " + errors.back();
+    std::string before;
+    for (size_t i = 0; i + 1 < errors.size(); ++i) {
+      before += (before.empty() ? "" : "; ") + errors[i];
+    }
+    if (!before.empty()) text += " (" + before + ")";
+  }
+  fprintf(stderr, "convert_hts_voice: %s\n", text.c_str());
+  return 1;
+}
 
 int Usage() {
   fprintf(stderr,
@@ -88,6 +124,7 @@ int main(int argc, char** argv) {
     }
   }
   if (count != 2) return Usage();
+  speech::tavo::Logger::Instance().SetCallback(&CollectErrors);
   if (!labels.empty()) {
     fprintf(stderr,
             "convert_hts_voice: rewriting questions for the engine's labels "
@@ -104,9 +141,7 @@ int main(int argc, char** argv) {
   }
   vb::HtsVoiceSource source;
   if (!vb::ReadHtsVoice(bytes, &source)) {
-    fprintf(stderr, "convert_hts_voice: %s is not a voice this tool converts\n",
-            paths[0].c_str());
-    return 1;
+    return Failure("cannot convert " + paths[0]);
   }
   // Written under a temporary name and renamed once complete.
   const std::string temporary =
@@ -120,10 +155,15 @@ int main(int argc, char** argv) {
     ok = out != nullptr &&
          vb::ConvertHtsVoice(options, &identity, &source, out.get(), &report);
   }
-  if (!ok || rename(temporary.c_str(), paths[1].c_str()) != 0) {
+  if (!ok) {
     remove(temporary.c_str());
-    fprintf(stderr, "convert_hts_voice: cannot write %s\n", paths[1].c_str());
-    return 1;
+    return Failure("cannot convert " + paths[0] + " into " + paths[1]);
+  }
+  if (rename(temporary.c_str(), paths[1].c_str()) != 0) {
+    const std::string reason = strerror(errno);
+    remove(temporary.c_str());
+    return Failure("cannot rename " + temporary + " to " + paths[1] + ": " +
+                   reason);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
