@@ -7,11 +7,9 @@
 
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
-#include "speech/tavo/engine/hmm/core/io_section_tags.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/pdf_pools/standard_pdf_pools.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
-#include "speech/tavo/engine/synthesizer/voice_info.h"
 #include "speech/tavo/voice_build/mel_cepstrum_conversion_matrix.h"
 
 namespace speech {
@@ -321,15 +319,7 @@ bool ConvertHtsVoice(const ConversionOptions& options,
     registry.Replace(stream.first, set.release());
   }
 
-  VoiceInfo(VoiceInfo::kHmm).Save(out);
-  if (!(hmm::WriteAlignedString(out, hmm::MakeOpenTag("BRASK-HMM-VOICE")) &&
-        voice.SaveHeader(out) && registry.Save(out, voice.model_types()) &&
-        hmm::WriteAlignedString(out, hmm::MakeOpenTag("MODELS")) &&
-        pools.Save(out, false) &&
-        hmm::WriteAlignedString(out, hmm::MakeCloseTag("MODELS")) &&
-        voice.SaveDynamicWindows(out) && voice.SaveGlobalVariance(out) &&
-        voice.SaveRegressionClassMapping(out) &&
-        hmm::WriteAlignedString(out, hmm::MakeCloseTag("BRASK-HMM-VOICE")))) {
+  if (!hmm::WriteFlexibleVoice(voice, registry, pools, out)) {
     TAVO_ERROR("HTS voice: the converted voice cannot be written");
     return false;
   }

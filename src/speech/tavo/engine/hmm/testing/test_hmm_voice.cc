@@ -7,12 +7,10 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
-#include "speech/tavo/engine/hmm/core/io_section_tags.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_io.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
-#include "speech/tavo/engine/synthesizer/voice_info.h"
 #include "strings/stringprintf.h"
 
 namespace speech {
@@ -332,15 +330,7 @@ bool WriteTestHmmVoice(const TestHmmVoiceOptions& options, FileResource* file) {
   SetGlobalVariances(pools, has_me, &builder);
   if (!builder.SetRegressionClasses(RegressionClasses(has_me))) return false;
 
-  VoiceInfo(VoiceInfo::kHmm).Save(file);
-  return WriteAlignedString(file, MakeOpenTag("BRASK-HMM-VOICE")) &&
-         voice.SaveHeader(file) && trees.Save(file, voice.model_types()) &&
-         WriteAlignedString(file, MakeOpenTag("MODELS")) &&
-         pools.Save(file, has_me) &&
-         WriteAlignedString(file, MakeCloseTag("MODELS")) &&
-         voice.SaveDynamicWindows(file) && voice.SaveGlobalVariance(file) &&
-         voice.SaveRegressionClassMapping(file) &&
-         WriteAlignedString(file, MakeCloseTag("BRASK-HMM-VOICE"));
+  return WriteFlexibleVoice(voice, trees, pools, file);
 }
 
 std::string TestHmmVoiceParams(const TestHmmVoiceOptions& options) {
