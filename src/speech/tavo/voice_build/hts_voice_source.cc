@@ -292,12 +292,12 @@ class Reader {
     for (const std::string& range : ranges) {
       std::string text;
       if (!Range(key, range, &text)) return false;
+      std::string spaced = text;
+      for (char& c : spaced) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+      }
       std::vector<std::string> tokens;
-      for (const std::string& piece : Split(text, ' ')) {
-        std::string token;
-        for (char c : piece) {
-          if (c != '\n' && c != '\r' && c != '\t') token.push_back(c);
-        }
+      for (const std::string& token : Split(spaced, ' ')) {
         if (!token.empty()) tokens.push_back(token);
       }
       long long width = 0;

@@ -39,6 +39,12 @@ TEST(HtsVoiceSourceTest, ReadsTheSmallVoice) {
   EXPECT_EQ(voice.duration_trees->trees_.size(), 1u);
   EXPECT_EQ(voice.mcp.gv_pdfs.num_pdfs(0), 2);
   EXPECT_EQ(voice.lf0.gv_trees->trees_.size(), 1u);
+  // Windows may be split by any white space.
+  HtsSourceArrays tabs = SmallHtsSource();
+  tabs.windows[2] = "3\t1.0\t-2.0\r\n1.0\n";
+  HtsVoiceSource tabbed;
+  ASSERT_TRUE(ReadHtsVoice(WriteHtsSource(tabs), &tabbed));
+  EXPECT_EQ(tabbed.mcp.windows[2], (std::vector<float>{1.0f, -2.0f, 1.0f}));
   // The checksum follows the bytes.
   HtsSourceArrays other = SmallHtsSource();
   SetHeaderLine(&other.global_lines, "COMMENT", "another");
