@@ -184,6 +184,12 @@ bool ConvertHtsVoice(const ConversionOptions& options,
                      QuestionRewriter* rewriter, HtsVoiceSource* source,
                      FileResource* out, ConversionReport* report) {
   *report = ConversionReport();
+  if (source->mcp.trees == nullptr || source->lf0.trees == nullptr ||
+      source->duration_trees == nullptr || source->mcp.gv_trees == nullptr ||
+      source->lf0.gv_trees == nullptr) {
+    TAVO_ERROR("HTS voice: the source voice holds no trees");
+    return false;
+  }
   const int n = source->num_states;
   const int windows = static_cast<int>(source->mcp.windows.size());
   const long long scaled =
@@ -306,17 +312,19 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   // Trees in the order mcp, lf0, dur, through the rewriter.
   TreeRewriter trees(rewriter, report);
   hmm::RegularDecisionTreeRegistry registry;
-  const std::pair<hmm::ModelType,
-                  std::pair<const char*, RegularDecisionTreeSet*>>
-      streams[] = {{hmm::MCP, {"STREAM_TREE[MCP]", source->mcp.trees.get()}},
-                   {hmm::LF0, {"STREAM_TREE[LF0]", source->lf0.trees.get()}},
-                   {hmm::DUR, {"DURATION_TREE", source->duration_trees.get()}}};
-  for (const auto& stream : streams) {
+  struct TreeBlock {
+    hmm::ModelType stream;
+    const char* key;
+    RegularDecisionTreeSet* set;
+  };
+  const TreeBlock blocks[] = {
+      {hmm::MCP, "STREAM_TREE[MCP]", source->mcp.trees.get()},
+      {hmm::LF0, "STREAM_TREE[LF0]", source->lf0.trees.get()},
+      {hmm::DUR, "DURATION_TREE", source->duration_trees.get()}};
+  for (const TreeBlock& block : blocks) {
     std::unique_ptr<RegularDecisionTreeSet> set;
-    if (!trees.Rewrite(stream.second.first, stream.second.second, &set)) {
-      return false;
-    }
-    registry.Replace(stream.first, set.release());
+    if (!trees.Rewrite(block.key, block.set, &set)) return false;
+    registry.Replace(block.stream, set.release());
   }
 
   if (!hmm::WriteFlexibleVoice(voice, registry, pools, out)) {
