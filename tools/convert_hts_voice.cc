@@ -180,8 +180,11 @@ int main(int argc, char** argv) {
          Counts(report.mcp_pdfs).c_str(), Counts(report.lf0_pdfs).c_str());
   printf("global variance leaves: mcp %d, lf0 %d\n", report.mcp_gv_leaf,
          report.lf0_gv_leaf);
-  printf("questions: %d rewritten, %d never true, %d nodes removed\n",
-         report.questions, report.never_true, report.nodes_removed);
+  printf(
+      "questions: %d rewritten, %d never true, %d nodes removed, %d densities "
+      "dropped\n",
+      report.questions, report.never_true, report.nodes_removed,
+      report.densities_dropped);
   printf("log-spectral distance 0-%d Hz: mean %.2f dB, max %.2f dB\n",
          options.sample_rate / 2, report.distance_mean_db,
          report.distance_max_db);

@@ -148,6 +148,47 @@ class TreeRewriter {
   RewriteCache cache_;
 };
 
+// Numbers the leaves of every tree of `set` again so that the densities they
+// name are 1 … count in their old order, and returns per tree the old ids
+// (from 1) kept, in the new order. A density no leaf names any longer (its
+// leaves were below removed nodes) is dropped.
+std::vector<std::vector<int>> RenumberLeaves(RegularDecisionTreeSet* set) {
+  std::vector<std::vector<int>> kept;
+  for (hmm::RegularDecisionTree* tree : set->trees_) {
+    std::vector<RegularTreeNode*> leaves;
+    std::vector<RegularTreeNode*> pending = {tree->root()};
+    while (!pending.empty()) {
+      RegularTreeNode* node = pending.back();
+      pending.pop_back();
+      if (node == nullptr) continue;
+      if (node->is_leaf()) {
+        leaves.push_back(node);
+      } else {
+        pending.push_back(node->right());
+        pending.push_back(node->left());
+      }
+    }
+    std::vector<int> ids;
+    for (const RegularTreeNode* leaf : leaves) ids.push_back(leaf->pdf_id_);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::map<int, int> new_ids;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      new_ids[ids[i]] = static_cast<int>(i) + 1;
+    }
+    for (RegularTreeNode* leaf : leaves) {
+      const int id = new_ids[leaf->pdf_id_];
+      if (id == leaf->pdf_id_) continue;
+      leaf->pdf_id_ = id;
+      leaf->pdf_name_ =
+          leaf->pdf_name_.substr(0, leaf->pdf_name_.rfind('_') + 1) +
+          std::to_string(id);
+    }
+    kept.push_back(std::move(ids));
+  }
+  return kept;
+}
+
 // The leaf the single tree of `set` gives for `label`.
 bool FindLeaf(const RegularDecisionTreeSet& set, const std::string& label,
               int* leaf) {
@@ -228,13 +269,39 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   builder.SetWindows(hmm::MCP, source->mcp.windows);
   builder.SetWindows(hmm::LF0, source->lf0.windows);
 
+  // Trees in the order mcp, lf0, dur, through the rewriter.
+  TreeRewriter trees(rewriter, report);
+  hmm::RegularDecisionTreeRegistry registry;
+  struct TreeBlock {
+    hmm::ModelType stream;
+    const char* key;
+    RegularDecisionTreeSet* set;
+  };
+  const TreeBlock blocks[] = {
+      {hmm::MCP, "STREAM_TREE[MCP]", source->mcp.trees.get()},
+      {hmm::LF0, "STREAM_TREE[LF0]", source->lf0.trees.get()},
+      {hmm::DUR, "DURATION_TREE", source->duration_trees.get()}};
+  // Per block and tree, the source densities still named, in order.
+  std::vector<std::vector<int>> kept[3];
+  for (int b = 0; b < 3; ++b) {
+    std::unique_ptr<RegularDecisionTreeSet> set;
+    if (!trees.Rewrite(blocks[b].key, blocks[b].set, &set)) return false;
+    kept[b] = RenumberLeaves(set.get());
+    registry.Replace(blocks[b].stream, set.release());
+  }
+  const std::vector<std::vector<int>>& mcp_kept = kept[0];
+  const std::vector<std::vector<int>>& lf0_kept = kept[1];
+  const std::vector<int>& duration_kept = kept[2][0];
+
   hmm::StandardPdfPools pools;
   pools.num_states = n;
   // Durations: one density per state and source density.
   std::vector<std::vector<std::vector<hmm::OneDimPdf>>> durations(n);
-  report->duration_pdfs = source->durations.num_pdfs(0);
-  for (int p = 0; p < report->duration_pdfs; ++p) {
-    const float* pdf = source->durations.pdf(0, p);
+  report->duration_pdfs = static_cast<int>(duration_kept.size());
+  report->densities_dropped +=
+      source->durations.num_pdfs(0) - report->duration_pdfs;
+  for (int old : duration_kept) {
+    const float* pdf = source->durations.pdf(0, old - 1);
     for (int s = 0; s < n; ++s) durations[s].push_back({{pdf[s], pdf[n + s]}});
   }
   // Mel-cepstra: every window block through T.
@@ -242,9 +309,11 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   double distance_sum = 0;
   int distance_count = 0;
   for (int s = 0; s < n; ++s) {
-    report->mcp_pdfs.push_back(source->mcp.pdfs.num_pdfs(s));
-    for (int p = 0; p < source->mcp.pdfs.num_pdfs(s); ++p) {
-      const float* pdf = source->mcp.pdfs.pdf(s, p);
+    report->mcp_pdfs.push_back(static_cast<int>(mcp_kept[s].size()));
+    report->densities_dropped +=
+        source->mcp.pdfs.num_pdfs(s) - report->mcp_pdfs.back();
+    for (int old : mcp_kept[s]) {
+      const float* pdf = source->mcp.pdfs.pdf(s, old - 1);
       std::vector<hmm::OneDimPdf> converted;
       for (int w = 0; w < windows; ++w) {
         const std::vector<double> means =
@@ -274,9 +343,11 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   std::vector<std::vector<hmm::F0Pdf>> f0(n);
   const int lf0_windows = static_cast<int>(source->lf0.windows.size());
   for (int s = 0; s < n; ++s) {
-    report->lf0_pdfs.push_back(source->lf0.pdfs.num_pdfs(s));
-    for (int p = 0; p < source->lf0.pdfs.num_pdfs(s); ++p) {
-      const float* pdf = source->lf0.pdfs.pdf(s, p);
+    report->lf0_pdfs.push_back(static_cast<int>(lf0_kept[s].size()));
+    report->densities_dropped +=
+        source->lf0.pdfs.num_pdfs(s) - report->lf0_pdfs.back();
+    for (int old : lf0_kept[s]) {
+      const float* pdf = source->lf0.pdfs.pdf(s, old - 1);
       hmm::F0Pdf density;
       for (int w = 0; w < lf0_windows; ++w) {
         density.streams.push_back({pdf[w], pdf[lf0_windows + w]});
@@ -308,24 +379,6 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   const float* lf0_gv = source->lf0.gv_pdfs.pdf(0, report->lf0_gv_leaf - 1);
   builder.SetGlobalVariance(hmm::LF0, Doubles(lf0_gv, 1),
                             Doubles(lf0_gv + 1, 1));
-
-  // Trees in the order mcp, lf0, dur, through the rewriter.
-  TreeRewriter trees(rewriter, report);
-  hmm::RegularDecisionTreeRegistry registry;
-  struct TreeBlock {
-    hmm::ModelType stream;
-    const char* key;
-    RegularDecisionTreeSet* set;
-  };
-  const TreeBlock blocks[] = {
-      {hmm::MCP, "STREAM_TREE[MCP]", source->mcp.trees.get()},
-      {hmm::LF0, "STREAM_TREE[LF0]", source->lf0.trees.get()},
-      {hmm::DUR, "DURATION_TREE", source->duration_trees.get()}};
-  for (const TreeBlock& block : blocks) {
-    std::unique_ptr<RegularDecisionTreeSet> set;
-    if (!trees.Rewrite(block.key, block.set, &set)) return false;
-    registry.Replace(block.stream, set.release());
-  }
 
   if (!hmm::WriteFlexibleVoice(voice, registry, pools, out)) {
     TAVO_ERROR("HTS voice: the converted voice cannot be written");

@@ -2,7 +2,8 @@
 // flexible HMM voice: mel-cepstra re-expanded for the target rate, warping
 // and order, log F0 as three streams with their voicing, durations and
 // windows copied, one global-variance model per stream, and every tree
-// question passed through a QuestionRewriter.
+// question passed through a QuestionRewriter. Densities only nodes removed
+// by the rewriting reached are dropped and the leaves numbered again.
 #ifndef SPEECH_TAVO_VOICE_BUILD_HTS_VOICE_CONVERTER_H_
 #define SPEECH_TAVO_VOICE_BUILD_HTS_VOICE_CONVERTER_H_
 
@@ -39,6 +40,7 @@ struct ConversionReport {
   int questions = 0;              // Distinct question names rewritten.
   int never_true = 0;             // Of them, rewritten to no pattern.
   int nodes_removed = 0;          // Nodes asking those, replaced by their "no".
+  int densities_dropped = 0;      // Named by no leaf left; not written.
   double distance_mean_db = 0.0;  // Log-spectral distance of the converted
   double distance_max_db = 0.0;   // static means to the source's, 0 … fs/2.
 };

@@ -222,26 +222,51 @@ TEST(HtsVoiceConverterTest, NeverTrueQuestionsTakeTheNoBranch) {
   // C-i once in every mcp tree; C-Voiced at the lf0 roots and in dur.
   EXPECT_EQ(report.nodes_removed, 5 + 5 + 1);
   EXPECT_EQ(report.never_true, 2);
+  // Left unnamed: mcp 2 (C-i yes), lf0 2 and 3 (below C-Voiced yes), dur 2.
+  EXPECT_EQ(report.mcp_pdfs, std::vector<int>(5, 3));
+  EXPECT_EQ(report.lf0_pdfs, std::vector<int>(5, 1));
+  EXPECT_EQ(report.duration_pdfs, 2);
+  EXPECT_EQ(report.densities_dropped, 5 + 10 + 1);
   Loaded loaded = LoadVoice(bytes, ResourceKind::kStdio);
   ASSERT_NE(loaded.voice, nullptr);
-  const auto& trees =
-      dynamic_cast<const Flexible&>(*loaded.voice).tree_registry();
+  const auto& voice = dynamic_cast<const Flexible&>(*loaded.voice);
+  const auto& trees = voice.tree_registry();
   EXPECT_EQ(trees.Find(hmm::MCP)->questions_.Find("C-i"), nullptr);
+  EXPECT_EQ(voice.pdf_pools().mcp.num_pdfs(0), 3u);
+  EXPECT_EQ(voice.pdf_pools().f0.num_pdfs(0), 1u);
+  EXPECT_EQ(voice.pdf_pools().durations.num_pdfs(0), 2u);
+
+  // The same densities, as the identity conversion writes them.
+  IdentityQuestionRewriter identity;
+  Loaded whole =
+      LoadVoice(Convert(SmallHtsSource(), ConversionOptions(), &identity),
+                ResourceKind::kStdio);
+  ASSERT_NE(whole.voice, nullptr);
+  const hmm::StandardPdfPools& all =
+      dynamic_cast<const Flexible&>(*whole.voice).pdf_pools();
   const HtsVoiceSource source = Read(SmallHtsSource());
+  const unsigned int mcp_old[] = {0, 1, 3, 4};  // New id → old id.
+  const unsigned int duration_old[] = {0, 1, 3};
   for (const std::string& label : HtsTestLabels()) {
     const bool centre_i = label.find("-i+") != std::string::npos;
-    const bool centre_sil = label.find("-sil+") != std::string::npos;
     for (unsigned short state = 0; state < 5; ++state) {
       unsigned int pdf = 0;
       ASSERT_TRUE(trees.Find(hmm::MCP)->FindPdfId(trees, label, state, pdf));
-      EXPECT_EQ(pdf, centre_i ? 4u : SourcePdf(source, hmm::MCP, label, state))
+      ASSERT_LT(pdf, 4u);
+      EXPECT_EQ(mcp_old[pdf],
+                centre_i ? 4u : SourcePdf(source, hmm::MCP, label, state))
           << label;
+      EXPECT_EQ(voice.pdf_pools().mcp.densities[state][pdf - 1][7].mean,
+                all.mcp.densities[state][mcp_old[pdf] - 1][7].mean);
       ASSERT_TRUE(trees.Find(hmm::LF0)->FindPdfId(trees, label, state, pdf));
       EXPECT_EQ(pdf, 1u) << label;
     }
     unsigned int pdf = 0;
     ASSERT_TRUE(trees.Find(hmm::DUR)->FindPdfId(trees, label, 0, pdf));
-    EXPECT_EQ(pdf, centre_sil ? 1u : 3u) << label;
+    ASSERT_LT(pdf, 3u);
+    EXPECT_EQ(duration_old[pdf],
+              label.find("-sil+") != std::string::npos ? 1u : 3u)
+        << label;
   }
   // The compact form takes the rewritten trees too.
   hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits> lossless;
