@@ -213,6 +213,95 @@ std::vector<hmm::OneDimPdf> Pdfs(const std::vector<double>& means,
   return pdfs;
 }
 
+using Densities = std::vector<std::vector<std::vector<hmm::OneDimPdf>>>;
+
+// Durations: per state, one density for every kept source density.
+Densities CopyDurations(const HtsVoiceSource& source,
+                        const std::vector<int>& kept,
+                        ConversionReport* report) {
+  const int n = source.num_states;
+  Densities durations(n);
+  report->duration_pdfs = static_cast<int>(kept.size());
+  report->densities_dropped +=
+      source.durations.num_pdfs(0) - report->duration_pdfs;
+  for (int old : kept) {
+    const float* pdf = source.durations.pdf(0, old - 1);
+    for (int s = 0; s < n; ++s) durations[s].push_back({{pdf[s], pdf[n + s]}});
+  }
+  return durations;
+}
+
+// Mel-cepstra: every window block of the means through T, of the variances
+// through T∘T; the log-spectral distance of the static means measured.
+Densities ConvertMelCepstra(const HtsVoiceSource& source,
+                            const std::vector<std::vector<int>>& kept,
+                            const MelCepstrumConversionMatrix& matrix,
+                            const MelCepstrumShape& from,
+                            const MelCepstrumShape& to,
+                            ConversionReport* report) {
+  const int length = source.mcp.vector_length;
+  const int windows = static_cast<int>(source.mcp.windows.size());
+  Densities mcp(source.num_states);
+  double distance_sum = 0;
+  int distance_count = 0;
+  for (int s = 0; s < source.num_states; ++s) {
+    report->mcp_pdfs.push_back(static_cast<int>(kept[s].size()));
+    report->densities_dropped +=
+        source.mcp.pdfs.num_pdfs(s) - report->mcp_pdfs.back();
+    for (int old : kept[s]) {
+      const float* pdf = source.mcp.pdfs.pdf(s, old - 1);
+      std::vector<hmm::OneDimPdf> converted;
+      for (int w = 0; w < windows; ++w) {
+        const std::vector<double> means =
+            matrix.Apply(Doubles(pdf + w * length, length));
+        const std::vector<double> variances =
+            matrix.Apply(Doubles(pdf + (windows + w) * length, length), 2);
+        for (const hmm::OneDimPdf& value : Pdfs(means, variances)) {
+          converted.push_back(value);
+        }
+      }
+      std::vector<float> new_static;
+      for (int i = 0; i <= to.order; ++i) {
+        new_static.push_back(converted[i].mean);
+      }
+      const double distance = LogSpectralDistance(
+          new_static, to, std::vector<float>(pdf, pdf + length), from,
+          to.sample_rate / 2.0);
+      distance_sum += distance;
+      ++distance_count;
+      report->distance_max_db = std::max(report->distance_max_db, distance);
+      mcp[s].push_back(std::move(converted));
+    }
+  }
+  report->distance_mean_db =
+      distance_count > 0 ? distance_sum / distance_count : 0.0;
+  return mcp;
+}
+
+// Log F0: per window (mean, variance), voiced when the weight is above 0.5.
+std::vector<std::vector<hmm::F0Pdf>> CopyLogF0(
+    const HtsVoiceSource& source, const std::vector<std::vector<int>>& kept,
+    ConversionReport* report) {
+  const int windows = static_cast<int>(source.lf0.windows.size());
+  std::vector<std::vector<hmm::F0Pdf>> f0(source.num_states);
+  for (int s = 0; s < source.num_states; ++s) {
+    report->lf0_pdfs.push_back(static_cast<int>(kept[s].size()));
+    report->densities_dropped +=
+        source.lf0.pdfs.num_pdfs(s) - report->lf0_pdfs.back();
+    for (int old : kept[s]) {
+      const float* pdf = source.lf0.pdfs.pdf(s, old - 1);
+      hmm::F0Pdf density;
+      for (int w = 0; w < windows; ++w) {
+        density.streams.push_back({pdf[w], pdf[windows + w]});
+      }
+      density.voiced_weight = pdf[2 * windows];
+      density.voiced = density.voiced_weight > 0.5f;
+      f0[s].push_back(density);
+    }
+  }
+  return f0;
+}
+
 }  // namespace
 
 std::string GlobalVarianceReferenceLabel() {
@@ -249,7 +338,6 @@ bool ConvertHtsVoice(const ConversionOptions& options,
   MelCepstrumConversionMatrix matrix;
   if (!matrix.Init(from, to)) return false;
   const int length = source->mcp.vector_length;
-  const int new_length = options.order + 1;
   report->source_order = from.order;
   report->order = options.order;
   report->windows = windows;
@@ -289,81 +377,22 @@ bool ConvertHtsVoice(const ConversionOptions& options,
     kept[b] = RenumberLeaves(set.get());
     registry.Replace(blocks[b].stream, set.release());
   }
-  const std::vector<std::vector<int>>& mcp_kept = kept[0];
-  const std::vector<std::vector<int>>& lf0_kept = kept[1];
-  const std::vector<int>& duration_kept = kept[2][0];
 
   hmm::StandardPdfPools pools;
   pools.num_states = n;
-  // Durations: one density per state and source density.
-  std::vector<std::vector<std::vector<hmm::OneDimPdf>>> durations(n);
-  report->duration_pdfs = static_cast<int>(duration_kept.size());
-  report->densities_dropped +=
-      source->durations.num_pdfs(0) - report->duration_pdfs;
-  for (int old : duration_kept) {
-    const float* pdf = source->durations.pdf(0, old - 1);
-    for (int s = 0; s < n; ++s) durations[s].push_back({{pdf[s], pdf[n + s]}});
-  }
-  // Mel-cepstra: every window block through T.
-  std::vector<std::vector<std::vector<hmm::OneDimPdf>>> mcp(n);
-  double distance_sum = 0;
-  int distance_count = 0;
-  for (int s = 0; s < n; ++s) {
-    report->mcp_pdfs.push_back(static_cast<int>(mcp_kept[s].size()));
-    report->densities_dropped +=
-        source->mcp.pdfs.num_pdfs(s) - report->mcp_pdfs.back();
-    for (int old : mcp_kept[s]) {
-      const float* pdf = source->mcp.pdfs.pdf(s, old - 1);
-      std::vector<hmm::OneDimPdf> converted;
-      for (int w = 0; w < windows; ++w) {
-        const std::vector<double> means =
-            matrix.Apply(Doubles(pdf + w * length, length));
-        const std::vector<double> variances =
-            matrix.Apply(Doubles(pdf + (windows + w) * length, length), 2);
-        for (const hmm::OneDimPdf& value : Pdfs(means, variances)) {
-          converted.push_back(value);
-        }
-      }
-      std::vector<float> old_static(pdf, pdf + length);
-      std::vector<float> new_static;
-      for (int i = 0; i < new_length; ++i) {
-        new_static.push_back(converted[i].mean);
-      }
-      const double distance = LogSpectralDistance(
-          new_static, to, old_static, from, options.sample_rate / 2.0);
-      distance_sum += distance;
-      ++distance_count;
-      report->distance_max_db = std::max(report->distance_max_db, distance);
-      mcp[s].push_back(std::move(converted));
-    }
-  }
-  report->distance_mean_db =
-      distance_count > 0 ? distance_sum / distance_count : 0.0;
-  // Log F0: per window (mean, variance) with the voicing of the weight.
-  std::vector<std::vector<hmm::F0Pdf>> f0(n);
   const int lf0_windows = static_cast<int>(source->lf0.windows.size());
-  for (int s = 0; s < n; ++s) {
-    report->lf0_pdfs.push_back(static_cast<int>(lf0_kept[s].size()));
-    report->densities_dropped +=
-        source->lf0.pdfs.num_pdfs(s) - report->lf0_pdfs.back();
-    for (int old : lf0_kept[s]) {
-      const float* pdf = source->lf0.pdfs.pdf(s, old - 1);
-      hmm::F0Pdf density;
-      for (int w = 0; w < lf0_windows; ++w) {
-        density.streams.push_back({pdf[w], pdf[lf0_windows + w]});
-      }
-      density.voiced_weight = pdf[2 * lf0_windows];
-      density.voiced = density.voiced_weight > 0.5f;
-      f0[s].push_back(density);
-    }
-  }
-  if (!hmm::FillPool(1, durations, &pools.durations) ||
-      !hmm::FillPool(windows * new_length, mcp, &pools.mcp) ||
-      !hmm::FillF0Pool(lf0_windows, f0, false, &pools.f0)) {
+  if (!hmm::FillPool(1, CopyDurations(*source, kept[2][0], report),
+                     &pools.durations) ||
+      !hmm::FillPool(
+          windows * (options.order + 1),
+          ConvertMelCepstra(*source, kept[0], matrix, from, to, report),
+          &pools.mcp) ||
+      !hmm::FillF0Pool(lf0_windows, CopyLogF0(*source, kept[1], report), false,
+                       &pools.f0)) {
     TAVO_ERROR("HTS voice: converted densities have uneven dimensions");
     return false;
   }
-  pools.mcp_dimension = static_cast<uint32_t>(windows * new_length);
+  pools.mcp_dimension = static_cast<uint32_t>(windows * (options.order + 1));
   pools.f0_stream_count = static_cast<uint32_t>(lf0_windows);
 
   // Global variance: the densities the reference sentence selects.
