@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -266,6 +267,32 @@ TEST(BufferedInitializationTest, FailedSetupGivesNoState) {
   EXPECT_THAT(LogTexts(log), Contains("Failed to setup models"));
   EXPECT_EQ(voice.voice->InitializeBuffered(voice.params, nullptr, nullptr),
             nullptr);
+}
+
+TEST(BufferedInitializationTest, VoiceModificationRetimesAndShiftsPitch) {
+  Voice voice({});
+  auto plain = Labelled(voice, "sama/'s-a.m-a");
+  std::unique_ptr<EmbeddedHmmSynthesisState> reference(
+      Prepare(voice, voice.params, plain.get()));
+  ASSERT_NE(reference, nullptr);
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  auto* mod = new TreeMap;
+  mod->set_val("dur", new Val(std::vector<float>{2.0f}));
+  mod->set_val("f0", new Val(std::vector<float>{2.0f}));
+  utt->tokens().head()->set_val("voicemod", new Val(mod, true));
+  std::unique_ptr<EmbeddedHmmSynthesisState> state(
+      Prepare(voice, voice.params, utt.get()));
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->utterance_hmm_->total_frames,
+            2 * reference->utterance_hmm_->total_frames);
+  EXPECT_FLOAT_EQ(FloatOf(*utt->units().tail(), "end"),
+                  2 * FloatOf(*plain->units().tail(), "end"));
+  const auto& rows = state->buffered_data_->lf0_pdfs_;
+  const auto& before = reference->buffered_data_->lf0_pdfs_;
+  ASSERT_EQ(rows.size(), 2 * before.size());
+  EXPECT_FLOAT_EQ(rows.front()[0].mean,
+                  before.front()[0].mean + std::log(2.0f));
+  EXPECT_EQ(rows.front()[1].mean, before.front()[1].mean);
 }
 
 // Every sample of the utterance, fetched `size` at a time; the count of
