@@ -403,6 +403,8 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
     }
   }
 
+  data->lf0_inputs_ = BitVector(voiced, true);
+
   // Buffers and streams.
   const size_t period = static_cast<size_t>(options.frame_period);
   data->excitation_.reset(new float[period]());
