@@ -10,11 +10,10 @@
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
-#include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
+#include "speech/tavo/engine/hmm/testing/labelled_phones.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
-#include "speech/tavo/engine/testing/utterance_builder.h"
 
 namespace speech {
 namespace tavo {
@@ -46,16 +45,8 @@ struct Voice {
 // A labelled utterance of `phones` (the test utterance builder's notation).
 inline std::unique_ptr<LinguisticUtterance> Labelled(
     const Voice& voice, const std::string& phones) {
-  auto utt =
-      testing_util::BuildUtterance(phones, testing_util::SpecMode::kPhones);
-  EXPECT_NE(utt, nullptr);
-  for (LinguisticItem* item : testing_util::Items(utt->units())) {
-    const LinguisticItem* syllable = item->parent()->parent();
-    item->add("mf")->set_val("stress",
-                             new Val(syllable->contains("stress") ? "1" : "0"));
-  }
-  EXPECT_TRUE(
-      HmmLabelGenerator::AddFeaturesToUtterance(voice.params, utt.get()));
+  auto utt = LabelledPhones(voice.params, phones);
+  EXPECT_NE(utt, nullptr) << phones;
   return utt;
 }
 

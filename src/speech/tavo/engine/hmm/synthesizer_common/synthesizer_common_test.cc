@@ -20,8 +20,8 @@
 #include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
-#include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
+#include "speech/tavo/engine/hmm/testing/labelled_phones.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
@@ -195,15 +195,12 @@ TEST_F(HmmCreateTest, NoVoiceLineOrAnotherVoiceKindFails) {
 // voice, every token asking for F0 factor `f0` unless it is 1.
 std::unique_ptr<LinguisticUtterance> Labelled(const std::string& phones,
                                               float f0 = 1.0f) {
-  auto utt =
-      testing_util::BuildUtterance(phones, testing_util::SpecMode::kPhones);
+  TreeMap labels;
+  TestResource text(TestHmmVoiceParams({}), ResourceKind::kMapped);
+  EXPECT_TRUE(labels.Load(text.get()));
+  auto utt = LabelledPhones(labels, phones);
   EXPECT_NE(utt, nullptr);
   if (utt == nullptr) return utt;
-  for (LinguisticItem* item : testing_util::Items(utt->units())) {
-    const LinguisticItem* syllable = item->parent()->parent();
-    item->add("mf")->set_val("stress",
-                             new Val(syllable->contains("stress") ? "1" : "0"));
-  }
   if (f0 != 1.0f) {
     for (LinguisticItem* token : testing_util::Items(utt->tokens())) {
       auto* mod = new TreeMap;
@@ -211,10 +208,6 @@ std::unique_ptr<LinguisticUtterance> Labelled(const std::string& phones,
       token->set_val("voicemod", new Val(mod, true));
     }
   }
-  TreeMap labels;
-  TestResource text(TestHmmVoiceParams({}), ResourceKind::kMapped);
-  EXPECT_TRUE(labels.Load(text.get()));
-  EXPECT_TRUE(HmmLabelGenerator::AddFeaturesToUtterance(labels, utt.get()));
   return utt;
 }
 
