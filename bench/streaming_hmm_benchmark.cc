@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "file_bytes.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
@@ -37,21 +38,10 @@ void Quiet(LogLevel, const char*, const char*) {}
 
 constexpr int kRate = 16000;
 
-// What `write` puts into a file, read back.
+// What `write` puts into a scratch file named after `name`.
 template <typename Write>
 std::string Bytes(const std::string& name, Write write) {
-  const std::string path = "/tmp/tavo_streaming_hmm_bench_" + name;
-  {
-    std::unique_ptr<SimpleFileResource> out(
-        SimpleFileResource::Open(path, FileResource::kWrite));
-    if (out != nullptr) write(out.get());
-  }
-  std::string bytes;
-  std::unique_ptr<SimpleFileResource> in(
-      SimpleFileResource::Open(path, FileResource::kRead));
-  if (in != nullptr) in->ReadToString(&bytes, -1);
-  std::remove(path.c_str());
-  return bytes;
+  return FileBytes("/tmp/tavo_streaming_hmm_bench_" + name, write);
 }
 
 // The synthetic voice file: flexible, or re-encoded to 8 bits.
