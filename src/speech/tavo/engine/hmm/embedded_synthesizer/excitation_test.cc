@@ -109,6 +109,42 @@ TEST(ExcitationTest, EveryTypeSpeaksTheUtterance) {
   }
 }
 
+TEST(ExcitationTest, OneSampleBuffersAndEarlyDeletion) {
+  Voice voice({});
+  for (const char* excitation : {"ap_server", "ap_embedded", "mirelo_mcep"}) {
+    SCOPED_TRACE(excitation);
+    const TreeMap params = With(voice, "excitation_type", new Val(excitation));
+    auto utt = Labelled(voice, kPhones);
+    auto state = Prepare(voice, params, utt.get());
+    ASSERT_NE(state, nullptr);
+    int status = 0;
+    const std::vector<int16_t> reference = Drain(voice, state.get(), &status);
+    utt = Labelled(voice, kPhones);
+    state = Prepare(voice, params, utt.get());
+    ASSERT_NE(state, nullptr);
+    std::vector<int16_t> samples;
+    int16_t one = 0;
+    for (int calls = 0;
+         calls < 100000 && state->status != SynthesisState::kFinished &&
+         state->status != SynthesisState::kFailed;
+         ++calls) {
+      if (voice.voice->GenerateBuffered(nullptr, &one, 1, state.get()) == 1) {
+        samples.push_back(one);
+      }
+    }
+    EXPECT_EQ(samples, reference);
+    // A state deleted part-way frees what it holds.
+    utt = Labelled(voice, kPhones);
+    state = Prepare(voice, params, utt.get());
+    ASSERT_NE(state, nullptr);
+    std::vector<int16_t> buffer(300);
+    for (int calls = 0; calls < 3; ++calls) {
+      voice.voice->GenerateBuffered(nullptr, buffer.data(), 300, state.get());
+    }
+    state.reset();
+  }
+}
+
 TEST(ExcitationTest, MixedExcitationWithoutAperiodicitiesIsRefused) {
   Voice voice({16000, 0});
   for (const char* excitation : {"ap_server", "ap_embedded",
