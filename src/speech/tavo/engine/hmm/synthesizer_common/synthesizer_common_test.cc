@@ -393,17 +393,27 @@ TEST_F(HmmCreateTest, IdentityTransformChangesNothing) {
   ASSERT_NE(common(), nullptr);
   auto plain = Labelled(kSilences);
   const Spoken reference = Speak(*common(), plain.get());
-  // Regression class 3 (the silence spectra, 25 static values and two
-  // windows' worth of dynamics) maps to an identity: no blocks, no bias.
+  // Regression class 3 (the silence spectra: 25 static values and two
+  // windows' worth of dynamics) maps to an identity: 75 one-value blocks of
+  // 1, no bias.
   SpeakerTransformsProto transforms;
   LinearTransformProto* identity = transforms.add_transforms();
-  for (int k = 0; k < 75; ++k) identity->add_bias(0.0f);
+  for (int k = 0; k < 75; ++k) {
+    identity->add_blocks()->add_vals(1.0f);
+    identity->add_bias(0.0f);
+  }
   for (uint32_t k : {0u, 0u, 0u, 1u}) transforms.add_classes_to_xforms(k);
   ASSERT_TRUE(common()->IsValidTransform(transforms));
   auto utt = Labelled(kSilences);
   const Spoken adapted = Speak(*common(), utt.get(), &transforms);
   ASSERT_TRUE(adapted.started);
   EXPECT_EQ(adapted.samples, reference.samples);
+  // It is applied: a bias on the silences' gain changes their samples.
+  identity->set_bias(0, -3.0f);
+  auto louder = Labelled(kSilences);
+  const Spoken shifted = Speak(*common(), louder.get(), &transforms);
+  ASSERT_TRUE(shifted.started);
+  EXPECT_NE(shifted.samples, reference.samples);
 }
 
 // The synthesizer before any voice: no rate.
