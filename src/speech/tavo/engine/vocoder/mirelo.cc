@@ -22,9 +22,11 @@ bool Mirelo::Initialize(Kind kind, int frame_period, int sample_rate) {
     sampler = std::make_unique<SpectralSamplerForMcep<float, Random>>();
   }
   if (!sampler->Initialize(fs, kPin, kPhaseDispersion)) {
+    const bool bands = kind == Kind::kMcepWithBandAperiodicities;
     TAVO_ERROR(
-        "condition failed: spectral_sampler->Initialize( sampling_rate, kPin, "
-        "kPhaseDispersion)");
+        "condition failed: %sspectral_sampler->Initialize( sampling_rate, "
+        "kPin, kPhaseDispersion)%s",
+        bands ? "(" : "", bands ? ")" : "");
     return false;
   }
   MIRELO_CHECK(frame_period > 0, "frame_period > 0");
