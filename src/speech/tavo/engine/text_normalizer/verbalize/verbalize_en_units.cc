@@ -28,7 +28,11 @@ std::string UnitKey(const std::string& unit) {
 void VerbalizeEn::VerbalizeMoney(LinguisticUtterance* utterance,
                                  LinguisticItem* token) const {
   const TreeMap* parse = parse_fields::Of(*token);
-  if (parse == nullptr) return;
+  std::string currency;
+  if (parse == nullptr ||
+      !parse_fields::RequiredString(*token, *parse, "currency", &currency)) {
+    return;
+  }
   std::vector<std::string> units;
   if (!GetCurrencyDef(*parse, 5, &units)) {
     // A spelled currency code names the major unit only.
