@@ -16,11 +16,6 @@ namespace tavo {
 namespace verbalize_en_test {
 namespace {
 
-// A word string without its stray spaces.
-std::string Clean(const std::string& words) {
-  return string_utils::UnSplitString(string_utils::SplitString(words, ' '));
-}
-
 const char kMinInt64Words[] =
     "nine quintillion two hundred twenty three quadrillion three hundred "
     "seventy two trillion thirty six billion eight hundred fifty four million "
@@ -34,6 +29,19 @@ TEST(VerbalizeEnRegistrationTest, MadeByNameFromTheRegistry) {
   std::unique_ptr<TextNormalizerModule> module(make(params.get(), nullptr));
   ASSERT_NE(dynamic_cast<VerbalizeEn*>(module.get()), nullptr);
   EXPECT_TRUE(module->Setup());
+}
+
+// The shared list of emitted word ids: one id a line, sorted, no repeats,
+// and the tests' lexicon holds each of them.
+TEST(VerbalizeEnWordIdsTest, ListIsSortedAndInTheLexicon) {
+  const std::vector<std::string> ids = VerbalizerWordIds();
+  ASSERT_FALSE(ids.empty());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_FALSE(ids[i].empty());
+    EXPECT_EQ(std::string::npos, ids[i].find_first_of(" \t#")) << ids[i];
+    if (i > 0) EXPECT_LT(ids[i - 1], ids[i]);
+    EXPECT_TRUE(SharedLexicon().Contains(ids[i])) << ids[i];
+  }
 }
 
 TEST_F(EnglishVerbalizerTest, Cardinals) {

@@ -94,6 +94,10 @@ std::unique_ptr<CombinedLexicon> EnglishLexicon() {
   return lexicon;
 }
 
+std::string Clean(const std::string& words) {
+  return string_utils::UnSplitString(string_utils::SplitString(words, ' '));
+}
+
 const std::string& NumberGrammarPath() {
   static const TempFile* const grammar = [] {
     auto* file = new TempFile("");

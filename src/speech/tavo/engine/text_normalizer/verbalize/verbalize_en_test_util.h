@@ -32,6 +32,9 @@ std::vector<std::string> GrammarWords();
 // The lexicon of the tests: the two lists and the definitions' words.
 std::unique_ptr<CombinedLexicon> EnglishLexicon();
 
+// A word string without its stray spaces.
+std::string Clean(const std::string& words);
+
 // What an operation said about one token.
 struct Spoken {
   std::string words;  // The token's words, joined with single spaces.
