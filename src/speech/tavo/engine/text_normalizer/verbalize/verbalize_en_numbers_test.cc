@@ -39,7 +39,9 @@ TEST(VerbalizeEnWordIdsTest, ListIsSortedAndInTheLexicon) {
   for (size_t i = 0; i < ids.size(); ++i) {
     EXPECT_FALSE(ids[i].empty());
     EXPECT_EQ(std::string::npos, ids[i].find_first_of(" \t#")) << ids[i];
-    if (i > 0) EXPECT_LT(ids[i - 1], ids[i]);
+    if (i > 0) {
+      EXPECT_LT(ids[i - 1], ids[i]);
+    }
     EXPECT_TRUE(SharedLexicon().Contains(ids[i])) << ids[i];
   }
 }
