@@ -23,32 +23,6 @@ namespace tavo {
 namespace verbalize_en_test {
 namespace {
 
-// The chain and the classes of an English voice: US dates, dollars and
-// cardinals.
-const char kChain[] =
-    "text_norm.modules { \"ClassifyTokensBasic\" \"ClassifyNAWRegexp\" "
-    "\"ParseNAWRegexp\" \"VerbalizeEn\" } ; "
-    "text_norm.encoding \"C.UTF-8\" ; "
-    "text_norm.class_regexp.regexp_ids { \"date_us\" \"money\" \"cardinal\" } "
-    "; "
-    "text_norm.class_regexp.date_us.regexps "
-    "{ \"([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\" } ; "
-    "text_norm.class_regexp.date_us.subexps { \"month\" \"day\" \"year\" } ; "
-    "text_norm.class_regexp.date_us.semiotic_class \"date\" ; "
-    "text_norm.class_regexp.money.regexps "
-    "{ \"([$])([0-9][0-9,]*)(?:[.]([0-9]+))?\" } ; "
-    "text_norm.class_regexp.money.subexps { \"currency\" \"major\" \"minor\" } "
-    "; "
-    "text_norm.class_regexp.cardinal.regexps { \"([0-9][0-9,]*)\" } ; "
-    "text_norm.class_regexp.cardinal.subexps { \"number\" } ; "
-    "text_norm.parse_naw_re.subexp_int_type { \"number\" \"month\" \"day\" "
-    "\"year\" \"major\" } ; "
-    "text_norm.parse_naw_re.subexp_leading_zero_int_type { \"minor\" } ; "
-    "text_norm.parse_naw_re.subexp_pair_type { \"currency\" } ; "
-    "text_norm.parse_naw_re.currency_key { \"$\" } ; "
-    "text_norm.parse_naw_re.currency_value { \"usd\" } ; "
-    "text_norm.parse_naw_re.thou_sep \",\" ;";
-
 class EnglishSentenceTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,14 +1,10 @@
 #include "speech/tavo/engine/text_normalizer/verbalize/verbalize_en_test_util.h"
 
-#include <fstream>
-#include <set>
-
 #include "nlp/fst/lib/flags.h"
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
-#include "speech/tavo/engine/text_normalizer/classify_tokens/classify_test_util.h"
 #include "speech/tavo/engine/text_normalizer/core/word_stream_test_util.h"
 #include "speech/tavo/engine/text_normalizer/verbalize/number_grammar_for_test.h"
 
@@ -16,82 +12,16 @@ namespace speech {
 namespace tavo {
 namespace verbalize_en_test {
 
-const char kDefinitions[] =
-    "language \"en-us\" ; language_code \"en\" ; "
-    "text_norm.verbalize.en.measure.gram { \"gram\" \"grams\" } ; "
-    "text_norm.verbalize.en.measure.square_meter "
-    "{ \"square meter\" \"square meters\" } ; "
-    "text_norm.verbalize.en.measure.hour { \"hour\" \"hours\" } ; "
-    "text_norm.verbalize.en.measure.foot { \"foot\" } ; "
-    "text_norm.verbalize.en.currency.usd "
-    "{ \"u_letter s_letter\" \"dollar\" \"dollars\" \"cent\" \"cents\" } ; "
-    "text_norm.verbalize.en.phrase_punct { \",\" \".\" \"!\" \"?\" } ; "
-    "text_norm.verbalize.en.phrase_punct_spaced { \"-\" } ; "
-    "text_norm.verbalize.en.negative_number_wordid \"minus\" ; "
-    "text_norm.verbalize.en.verbatim_spellings "
-    "{ \"a\" \"e\" \"s\" \"t\" \"&\" \"\xc3\xa9\" } ; "
-    "text_norm.verbalize.en.verbatim_wordids "
-    "{ \"a_letter\" \"e_letter\" \"s_letter\" \"t_letter\" \"and\" "
-    "\"e_letter\" } ; "
-    "text_norm.verbalize.en.date.months { \"none\" \"january\" \"february\" "
-    "\"march\" \"april\" \"may\" \"june\" \"july\" \"august\" \"september\" "
-    "\"october\" \"november\" \"december\" } ;";
-
-// Words the definitions and the tests' parses bring.
-const char* const kDataWords[] = {
-    "dollar",    "dollars",  "cent",     "cents",    "gram",    "grams",
-    "square",    "meter",    "meters",   "hour",     "foot",    "kilo",
-    "mega",      "kilogram", "minus",    "none",     "january", "february",
-    "march",     "april",    "may",      "june",     "july",    "august",
-    "september", "october",  "november", "december", "monday",  "five's",
-    "third's",   "on",       "it",       "cost"};
-
 std::vector<std::string> VerbalizerWordIds() {
-  std::ifstream in(std::string(TAVO_TESTDATA_DIR) +
-                   "/text_norm/english_verbalizer_word_ids.txt");
-  EXPECT_TRUE(in.good());
-  std::vector<std::string> ids;
-  for (std::string line; std::getline(in, line);) ids.push_back(line);
+  const std::vector<std::string> ids = verbalize_en_fixture::ReadWordIds(
+      std::string(TAVO_TESTDATA_DIR) +
+      "/text_norm/english_verbalizer_word_ids.txt");
+  EXPECT_FALSE(ids.empty());
   return ids;
 }
 
-std::vector<std::string> GrammarWords() {
-  std::vector<std::string> words = {
-      "zero",    "one",     "two",       "three",       "four",
-      "five",    "six",     "seven",     "eight",       "nine",
-      "ten",     "eleven",  "twelve",    "thirteen",    "fourteen",
-      "fifteen", "sixteen", "seventeen", "eighteen",    "nineteen",
-      "twenty",  "thirty",  "forty",     "fifty",       "sixty",
-      "seventy", "eighty",  "ninety",    "hundred",     "thousand",
-      "million", "billion", "trillion",  "quadrillion", "quintillion",
-      "and"};
-  // Each word's plural, as the last word of a plural number name.
-  const size_t count = words.size() - 1;
-  for (size_t i = 0; i < count; ++i) {
-    const std::string& word = words[i];
-    if (word.back() == 'y') {
-      words.push_back(word.substr(0, word.size() - 1) + "ies");
-    } else if (word.back() == 'x') {
-      words.push_back(word + "es");
-    } else {
-      words.push_back(word + "s");
-    }
-  }
-  return words;
-}
-
 std::unique_ptr<CombinedLexicon> EnglishLexicon() {
-  std::set<std::string> ids;
-  for (const std::string& id : VerbalizerWordIds()) ids.insert(id);
-  for (const std::string& id : GrammarWords()) ids.insert(id);
-  for (const char* id : kDataWords) ids.insert(id);
-  std::vector<classify_test::Entry> entries;
-  for (const std::string& id : ids) {
-    entries.push_back({id.c_str(), id.c_str(), "en-us"});
-  }
-  auto lexicon = std::make_unique<CombinedLexicon>();
-  classify_test::Fill(entries, lexicon.get());
-  return lexicon;
+  return verbalize_en_fixture::MakeLexicon(VerbalizerWordIds());
 }
 
 std::string Clean(const std::string& words) {

@@ -1,8 +1,6 @@
-// The English verbalizer of the tests: the "text_norm.verbalize.en"
-// definitions of a small voice, the number grammar written by the generator
-// tool, and a lexicon built in memory that holds every word id the
-// verbalizer can emit (testdata/text_norm/english_verbalizer_word_ids.txt),
-// the grammar's words and the words of the definitions.
+// The English verbalizer of the tests, on the test voice of
+// verbalize_en_fixture.h and the number grammar written by the generator
+// tool.
 
 #ifndef SPEECH_TAVO_ENGINE_TEXT_NORMALIZER_VERBALIZE_VERBALIZE_EN_TEST_UTIL_H_
 #define SPEECH_TAVO_ENGINE_TEXT_NORMALIZER_VERBALIZE_VERBALIZE_EN_TEST_UTIL_H_
@@ -17,18 +15,17 @@
 #include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
 #include "speech/tavo/engine/synthesizer/synthesis_output.h"
 #include "speech/tavo/engine/text_normalizer/verbalize/verbalize_en.h"
+#include "speech/tavo/engine/text_normalizer/verbalize/verbalize_en_fixture.h"
 
 namespace speech {
 namespace tavo {
 namespace verbalize_en_test {
 
-// The definitions, in the parameter file syntax.
-extern const char kDefinitions[];
+using verbalize_en_fixture::kChain;
+using verbalize_en_fixture::kDefinitions;
 
 // The literal word ids of the verbalizer, as the shared list holds them.
 std::vector<std::string> VerbalizerWordIds();
-// The words of the number grammar.
-std::vector<std::string> GrammarWords();
 // The lexicon of the tests: the two lists and the definitions' words.
 std::unique_ptr<CombinedLexicon> EnglishLexicon();
 
