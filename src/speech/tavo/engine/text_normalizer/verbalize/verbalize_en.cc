@@ -259,18 +259,25 @@ void VerbalizeEn::VerbalizeDigits(LinguisticUtterance* utterance,
   AddWords(utterance, token, StringDigits(digits, zero));
 }
 
-void VerbalizeEn::VerbalizeDecimal(LinguisticUtterance* utterance,
-                                   LinguisticItem* token) const {
+const TreeMap* VerbalizeEn::AddSignedWhole(LinguisticUtterance* utterance,
+                                           LinguisticItem* token) const {
   const TreeMap* parse = parse_fields::Of(*token);
   int64_t number = 0;
   if (parse == nullptr ||
       !parse_fields::RequiredInt(*token, *parse, "number", &number)) {
-    return;
+    return nullptr;
   }
   if (parse->flag("negative")) {
     AddWords(utterance, token, negative_number_wordid_);
   }
   AddWords(utterance, token, Cardinal(number, false));
+  return parse;
+}
+
+void VerbalizeEn::VerbalizeDecimal(LinguisticUtterance* utterance,
+                                   LinguisticItem* token) const {
+  const TreeMap* parse = AddSignedWhole(utterance, token);
+  if (parse == nullptr) return;
   if (!parse_fields::Has(*parse, "fraction")) return;
   const std::string fraction = parse_fields::String(*parse, "fraction");
   // Zeros are "zero" only in a fraction of zeros alone (3.0, 3.00).
@@ -337,16 +344,8 @@ void VerbalizeEn::VerbalizeFraction(LinguisticUtterance* utterance,
 
 void VerbalizeEn::VerbalizePercentage(LinguisticUtterance* utterance,
                                       LinguisticItem* token) const {
-  const TreeMap* parse = parse_fields::Of(*token);
-  int64_t number = 0;
-  if (parse == nullptr ||
-      !parse_fields::RequiredInt(*token, *parse, "number", &number)) {
-    return;
-  }
-  if (parse->flag("negative")) {
-    AddWords(utterance, token, negative_number_wordid_);
-  }
-  AddWords(utterance, token, Cardinal(number, false));
+  const TreeMap* parse = AddSignedWhole(utterance, token);
+  if (parse == nullptr) return;
   const std::string fraction = parse_fields::String(*parse, "fraction");
   if (!fraction.empty()) {
     AddWords(utterance, token, "point");

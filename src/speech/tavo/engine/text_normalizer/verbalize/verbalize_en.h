@@ -118,6 +118,16 @@ class VerbalizeEn : public FstVerbalizer {
   std::string WithSuffixedLastWord(const std::string& words,
                                    const std::string& suffix) const;
 
+  // The minus word when "negative" is set and the cardinal of "number";
+  // the parse, or null (logged) when it or its number is missing.
+  const TreeMap* AddSignedWhole(LinguisticUtterance* utterance,
+                                LinguisticItem* token) const;
+  // "a quarter past", "half past", "a quarter to", "<n> past" or "<n> to"
+  // the hour (moved to the next hour for minutes past the half hour), then
+  // the hour.
+  void AddPastOrTo(LinguisticUtterance* utterance, LinguisticItem* token,
+                   int64_t minutes, int64_t* hour) const;
+
   void VerbalizeDateStyle1(LinguisticUtterance* utterance,
                            LinguisticItem* token) const;
   void VerbalizeTimeStyle1(LinguisticUtterance* utterance,

@@ -189,21 +189,8 @@ void VerbalizeEn::VerbalizeTime(LinguisticUtterance* utterance,
     if (h == 0) h = 12;
     if (!has_minutes || m == 0) {
       AddWords(utterance, token, Cardinal(h, false));
-    } else if (m == 15) {
-      AddWords(utterance, token, "a_determiner quarter past");
-      AddWords(utterance, token, Cardinal(h, false));
-    } else if (m == 30) {
-      AddWords(utterance, token, "half past");
-      AddWords(utterance, token, Cardinal(h, false));
-    } else if (m == 45) {
-      AddWords(utterance, token, "a_determiner quarter to");
-      AddWords(utterance, token, Cardinal(NextHour(h), false));
-    } else if (m < 30) {
-      AddWords(utterance, token, Cardinal(m, false) + " past");
-      AddWords(utterance, token, Cardinal(h, false));
     } else {
-      AddWords(utterance, token, Cardinal(60 - m, false) + " to");
-      AddWords(utterance, token, Cardinal(NextHour(h), false));
+      AddPastOrTo(utterance, token, m, &h);
     }
   } else {
     am = !suffix_pm && h <= 12;
@@ -218,23 +205,8 @@ void VerbalizeEn::VerbalizeTime(LinguisticUtterance* utterance,
     if (r == 0) {
       AddWords(utterance, token, Cardinal(h, false));
       AddWords(utterance, token, "o'clock");
-    } else if (r == 15) {
-      AddWords(utterance, token, "a_determiner quarter past");
-      AddWords(utterance, token, Cardinal(h, false));
-    } else if (r == 30) {
-      AddWords(utterance, token, "half past");
-      AddWords(utterance, token, Cardinal(h, false));
-    } else if (r == 45) {
-      h = NextHour(h);
-      AddWords(utterance, token, "a_determiner quarter to");
-      AddWords(utterance, token, Cardinal(h, false));
-    } else if (r < 30) {
-      AddWords(utterance, token, Cardinal(r, false) + " past");
-      AddWords(utterance, token, Cardinal(h, false));
     } else {
-      AddWords(utterance, token, Cardinal(60 - r, false) + " to");
-      h = NextHour(h);
-      AddWords(utterance, token, Cardinal(h, false));
+      AddPastOrTo(utterance, token, r, &h);
     }
     AddWords(utterance, token, "in the");
     AddWords(utterance, token,
@@ -249,6 +221,24 @@ void VerbalizeEn::VerbalizeTime(LinguisticUtterance* utterance,
   if (parse_fields::Has(*parse, "zone")) {
     AddWords(utterance, token, Spell(parse_fields::String(*parse, "zone")));
   }
+}
+
+void VerbalizeEn::AddPastOrTo(LinguisticUtterance* utterance,
+                              LinguisticItem* token, int64_t minutes,
+                              int64_t* hour) const {
+  if (minutes == 15) {
+    AddWords(utterance, token, "a_determiner quarter past");
+  } else if (minutes == 30) {
+    AddWords(utterance, token, "half past");
+  } else if (minutes == 45) {
+    AddWords(utterance, token, "a_determiner quarter to");
+  } else if (minutes < 30) {
+    AddWords(utterance, token, Cardinal(minutes, false) + " past");
+  } else {
+    AddWords(utterance, token, Cardinal(60 - minutes, false) + " to");
+  }
+  if (minutes > 30) *hour = NextHour(*hour);
+  AddWords(utterance, token, Cardinal(*hour, false));
 }
 
 void VerbalizeEn::VerbalizeTimeStyle1(LinguisticUtterance* utterance,
