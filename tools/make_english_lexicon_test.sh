@@ -6,21 +6,8 @@ set -u
 tool=$1
 data=$2/testdata/voice_build
 dir=$3
-rm -rf "$dir" && mkdir -p "$dir/a" "$dir/b" "$dir/bad" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect <status> <text in output or ""> <args...>
-expect() {
-  want=$1 text=$2
-  shift 2
-  "$tool" "$@" >"$dir/out" 2>&1
-  got=$?
-  [ "$got" = "$want" ] || fail "$* exited $got, not $want: $(cat "$dir/out")"
-  if [ -n "$text" ] && ! grep -qF -- "$text" "$dir/out"; then
-    fail "$*: no \"$text\" in: $(cat "$dir/out")"
-  fi
-}
+. "$(dirname "$0")/tool_test_lib.sh"
+mkdir -p "$dir/a" "$dir/b" "$dir/bad" || exit 1
 
 expect 0 "dictionary entries: 13 (lines skipped: 2)" \
   "$data/cmudict_fixture.out" "$data/en-us" "$dir/a"
@@ -52,5 +39,4 @@ printf 'of in\n' >>"$dir/bad/function_words.txt"
 expect 1 "Function word \"of\" has no pronunciation" \
   "$data/cmudict_fixture.out" "$dir/bad" "$dir/a"
 
-[ "$failures" = 0 ] || exit 1
-echo "make_english_lexicon_test: all passed"
+finish make_english_lexicon_test

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,17 @@ int Usage() {
   return 2;
 }
 
-void PrintStats(const char* what, const G2pTrainingStats& stats) {
+// Trains on `pairs` and prints what came of it under the heading `what`;
+// null after a message when training fails.
+std::unique_ptr<nlp_fst::ConstFst<nlp_fst::StdArc>> Train(
+    const char* what, const std::vector<G2pPair>& pairs,
+    const G2pTrainerOptions& options) {
+  G2pTrainingStats stats;
+  auto fst = TrainG2pFst(pairs, options, &stats);
+  if (fst == nullptr) {
+    fprintf(stderr, "%s: training failed\n", kTool);
+    return nullptr;
+  }
   printf(
       "%s: %zu pairs, %zu unalignable, %zu units, FST %zu states, %zu arcs\n",
       what, stats.pairs, stats.unalignable.size(), stats.units, stats.states,
@@ -41,6 +52,7 @@ void PrintStats(const char* what, const G2pTrainingStats& stats) {
   for (size_t i = 0; i < stats.unalignable.size() && i < 10; ++i) {
     printf("  unalignable: %s\n", stats.unalignable[i].c_str());
   }
+  return fst;
 }
 
 int Run(int argc, char** argv) {
@@ -82,27 +94,16 @@ int Run(int argc, char** argv) {
   SplitHeldOut(pairs, kHeldOutEvery, &train, &held_out);
   G2pErrorRates rates;
   if (!held_out.empty() && !train.empty()) {
-    G2pTrainingStats stats;
-    const auto fst = TrainG2pFst(train, options, &stats);
-    if (fst == nullptr) {
-      fprintf(stderr, "%s: training failed\n", kTool);
-      return 1;
-    }
-    PrintStats("held-out training", stats);
-    if (!EvaluateG2pFst(*fst, held_out, &rates)) return 1;
+    const auto fst = Train("held-out training", train, options);
+    if (fst == nullptr || !EvaluateG2pFst(*fst, held_out, &rates)) return 1;
     printf(
         "held-out words: %zu, phone error rate: %.2f %%, word error rate: "
         "%.2f %%\n",
         rates.words, 100 * rates.PhoneErrorRate(), 100 * rates.WordErrorRate());
   }
 
-  G2pTrainingStats stats;
-  const auto fst = TrainG2pFst(pairs, options, &stats);
-  if (fst == nullptr) {
-    fprintf(stderr, "%s: training failed\n", kTool);
-    return 1;
-  }
-  PrintStats("training on all pairs", stats);
+  const auto fst = Train("training on all pairs", pairs, options);
+  if (fst == nullptr) return 1;
   if (!fst->Write(out_path)) {
     fprintf(stderr, "%s: cannot write %s\n", kTool, out_path.c_str());
     return 1;

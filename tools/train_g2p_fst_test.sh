@@ -6,21 +6,7 @@ set -u
 tool=$1
 data=$2/testdata/voice_build
 dir=$3
-rm -rf "$dir" && mkdir -p "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect <status> <text in output or ""> <args...>
-expect() {
-  want=$1 text=$2
-  shift 2
-  "$tool" "$@" >"$dir/out" 2>&1
-  got=$?
-  [ "$got" = "$want" ] || fail "$* exited $got, not $want: $(cat "$dir/out")"
-  if [ -n "$text" ] && ! grep -qF -- "$text" "$dir/out"; then
-    fail "$*: no \"$text\" in: $(cat "$dir/out")"
-  fi
-}
+. "$(dirname "$0")/tool_test_lib.sh"
 
 expect 0 "training time" "$data/g2p_pairs.txt" "$dir/a.fst"
 expect 0 "21 pairs" --order 3 "$data/g2p_pairs.txt" "$dir/b.fst"
