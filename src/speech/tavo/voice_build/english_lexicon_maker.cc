@@ -45,6 +45,21 @@ std::string QuotedList(const std::vector<std::string>& items) {
 // "c_" + phone: the phoneme class holding just that phone.
 std::string ClassOf(const std::string& phone) { return "c_" + phone; }
 
+// Each cluster with the number of times it ends a cluster seen. The
+// syllabifier grows a cluster from its last phone on and tests every step,
+// so every suffix of a legal cluster must be legal too.
+std::map<std::vector<std::string>, int> SuffixCounts(
+    const std::map<std::vector<std::string>, int>& seen) {
+  std::map<std::vector<std::string>, int> counts;
+  for (const auto& cluster : seen) {
+    for (size_t start = 0; start < cluster.first.size(); ++start) {
+      counts[std::vector<std::string>(cluster.first.begin() + start,
+                                      cluster.first.end())] += cluster.second;
+    }
+  }
+  return counts;
+}
+
 bool IsAsciiLetters(const std::string& text) {
   for (const char c : text) {
     if (c < 'a' || c > 'z') return false;
@@ -279,10 +294,10 @@ bool EnglishLexiconMaker::Make() {
   }
   counts_.g2p_pairs = static_cast<int>(g2p_pairs_.size());
   counts_.onset_clusters = counts_.coda_clusters = 0;
-  for (const auto& cluster : onsets_) {
+  for (const auto& cluster : SuffixCounts(onsets_)) {
     if (cluster.second >= threshold_) ++counts_.onset_clusters;
   }
-  for (const auto& cluster : codas_) {
+  for (const auto& cluster : SuffixCounts(codas_)) {
     if (cluster.second >= threshold_) ++counts_.coda_clusters;
   }
   return ok;
@@ -351,15 +366,16 @@ std::string EnglishLexiconMaker::ParamsText() const {
   out << "features.word_type " << QuotedList(word_types) << " ;\n";
   out << "word_type.function " << QuotedList(function) << " ;\n";
 
-  // Cluster tables: a size is listed up to the first size without any
-  // cluster seen often enough.
+  // Cluster tables: the clusters seen (and their suffixes) at least
+  // `threshold_` times, by size, up to the first size without any.
   std::ostringstream tables;
   int max_size[2] = {0, 0};
   const char* const kinds[2] = {"onset", "coda"};
-  const std::map<std::vector<std::string>, int>* seen[2] = {&onsets_, &codas_};
+  const std::map<std::vector<std::string>, int> seen[2] = {
+      SuffixCounts(onsets_), SuffixCounts(codas_)};
   for (int k = 0; k < 2; ++k) {
     std::map<size_t, std::vector<std::vector<std::string>>> by_size;
-    for (const auto& cluster : *seen[k]) {
+    for (const auto& cluster : seen[k]) {
       if (cluster.second >= threshold_) {
         by_size[cluster.first.size()].push_back(cluster.first);
       }

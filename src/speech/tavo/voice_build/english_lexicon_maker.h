@@ -51,7 +51,8 @@ class EnglishLexiconMaker {
   static std::string PronText(const DictEntry& entry);
 
   // A cluster is listed in the phonotactic tables when the dictionary has
-  // it at least `onset_threshold` times (onsets and codas alike).
+  // it, alone or as the end of a longer cluster, at least `onset_threshold`
+  // times (onsets and codas alike).
   explicit EnglishLexiconMaker(int onset_threshold)
       : threshold_(onset_threshold) {}
 

@@ -142,10 +142,12 @@ TEST_F(EnglishLexiconTest, ParamsPassTheEngineReaders) {
   Phonotactics phonotactics;
   ASSERT_TRUE(phonotactics.Init(&params));
   EXPECT_EQ(phonotactics.max_onset_, 3);  // s t r
-  // Codas n and d; ng k th s is longer, but sizes stop at the first size
-  // without a cluster.
-  EXPECT_EQ(phonotactics.max_coda_, 1);
+  EXPECT_EQ(phonotactics.max_coda_, 4);   // ng k th s
   EXPECT_TRUE(phonotactics.LegalCluster({"s", "t", "r"}, "onset"));
+  // The syllabifier tests a cluster from its end: suffixes are legal too.
+  EXPECT_TRUE(phonotactics.LegalCluster({"t", "r"}, "onset"));
+  EXPECT_TRUE(phonotactics.LegalCluster({"th", "s"}, "coda"));
+  EXPECT_FALSE(phonotactics.LegalCluster({"ng", "k"}, "coda"));
   EXPECT_FALSE(phonotactics.LegalCluster({"t", "s"}, "onset"));
   EXPECT_TRUE(phonotactics.LegalCluster({"n"}, "coda"));
   EXPECT_EQ(phonotactics.schwa_vowels_, std::set<std::string>{"ax"});
