@@ -67,8 +67,12 @@ bool ParseEntry(const std::string& line, const std::set<std::string>& phones,
   LineParser parser(line);
   std::string pos;
   if (!parser.Eat('(') || !parser.Quoted(&entry->spelling) ||
-      entry->spelling.empty() || !parser.Atom(&pos) || !parser.Eat('(')) {
-    *message = "expected (\"spelling\" pos (syllables...))";
+      entry->spelling.empty() ||
+      entry->spelling.find_first_of(" \t\\") != std::string::npos ||
+      !parser.Atom(&pos) || !parser.Eat('(')) {
+    *message =
+        "expected (\"spelling\" pos (syllables...)) with a spelling "
+        "of one word";
     return false;
   }
   while (parser.Eat('(')) {

@@ -60,6 +60,11 @@ std::map<std::vector<std::string>, int> SuffixCounts(
   return counts;
 }
 
+// A word id or spelling of the lists: one word, nothing that needs quoting.
+bool ValidId(const std::string& id) {
+  return !id.empty() && id.find_first_of(" \t\"\\") == std::string::npos;
+}
+
 bool IsAsciiLetters(const std::string& text) {
   for (const char c : text) {
     if (c < 'a' || c > 'z') return false;
@@ -178,10 +183,8 @@ void EnglishLexiconMaker::ReadListed(const std::string& text,
         mark == std::string::npos ? listed.id : line.second.substr(mark + 1);
     string_utils::StripWhitespace(&rest);
     const bool is_pron = mark != std::string::npos && line.second[mark] == ':';
-    if (listed.id.empty() ||
-        listed.id.find_first_of(" \t") != std::string::npos || rest.empty() ||
-        (is_pron && !ValidPron(rest)) ||
-        (!is_pron && rest.find_first_of(" \t") != std::string::npos)) {
+    if (!ValidId(listed.id) || rest.empty() || (is_pron && !ValidPron(rest)) ||
+        (!is_pron && !ValidId(rest))) {
       TAVO_ERROR(
           "%s:%d: expected \"id\", \"id = spelling\" or \"id : pron\" "
           "with known phones; line skipped",
@@ -219,7 +222,7 @@ void EnglishLexiconMaker::ReadFunctionWords(const std::string& text,
     for (const char* category : kCategories) {
       known = known || (fields.size() == 2 && fields[1] == category);
     }
-    if (!known) {
+    if (!known || !ValidId(fields[0])) {
       TAVO_ERROR(
           "%s:%d: expected \"word category\" with a category of "
           "det in to cc md aux pps wp other; line skipped",

@@ -264,6 +264,24 @@ TEST(EnglishLexiconMakerTest, UnresolvedWordsFailTheLexicon) {
   EXPECT_TRUE(maker.Make());
 }
 
+TEST(EnglishLexiconMakerTest, NamesThatWouldNeedQuotingAreSkipped) {
+  LogCapture capture;
+  std::vector<DictEntry> entries;
+  int skipped = 0;
+  ASSERT_TRUE(ParseCmudict(
+      "MNCL\n(\"new york\" nil (((n uw) 1)))\n(\"a\\\\b\" nil (((ey) 1)))\n"
+      "(\"one\" nil (((w ah n) 1)))\n",
+      "d", EnglishLexiconMaker::Phones(), &entries, &skipped));
+  EXPECT_EQ(skipped, 2);
+  ASSERT_EQ(entries.size(), 1u);
+  EnglishLexiconMaker maker(1);
+  maker.AddDictionary(entries);
+  maker.ReadFixedIds("a\"b : ey1\nx = o\\ne\n", "fixed");
+  maker.ReadFunctionWords("o\"ne det\n", "function");
+  EXPECT_EQ(maker.counts().bad_lines, 3);
+  EXPECT_TRUE(maker.Make());
+}
+
 TEST(EnglishLexiconMakerTest, EmptyInputFails) {
   LogCapture capture;
   std::vector<DictEntry> entries;
