@@ -20,21 +20,15 @@
 #include "speech/tavo/engine/synthesizer/linguistic_builder.h"
 #include "speech/tavo/engine/testing/utterance_builder.h"
 #include "speech/tavo/voice_build/cmudict.h"
+#include "speech/tavo/voice_build/voice_build_test_util.h"
 
 namespace speech {
 namespace tavo {
 namespace {
 
 using testing_util::BuildUtterance;
+using testing_util::Fixture;
 using testing_util::LoadParamsText;
-
-std::string Fixture(const std::string& name) {
-  std::string text;
-  EXPECT_TRUE(ReadWholeFile(
-      std::string(TAVO_TESTDATA_DIR) + "/voice_build/" + name, &text))
-      << name;
-  return text;
-}
 
 class EnglishLexiconTest : public ::testing::Test {
  protected:
@@ -255,16 +249,11 @@ TEST(EnglishLexiconMakerTest, UnresolvedWordsFailTheLexicon) {
     ASSERT_FALSE(errors.empty()) << c.error;
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
   }
-  // A bad category is a skipped line, not a failure.
-  EnglishLexiconMaker maker(1);
-  maker.AddDictionary(entries);
-  LogCapture capture;
-  maker.ReadFunctionWords("one noun\n", "function");
-  EXPECT_EQ(maker.counts().bad_lines, 1);
-  EXPECT_TRUE(maker.Make());
 }
 
-TEST(EnglishLexiconMakerTest, NamesThatWouldNeedQuotingAreSkipped) {
+// Bad lines are skipped, not failures: names that would need quoting, an
+// unknown category.
+TEST(EnglishLexiconMakerTest, BadNamesAndCategoriesAreSkipped) {
   LogCapture capture;
   std::vector<DictEntry> entries;
   int skipped = 0;
@@ -277,8 +266,8 @@ TEST(EnglishLexiconMakerTest, NamesThatWouldNeedQuotingAreSkipped) {
   EnglishLexiconMaker maker(1);
   maker.AddDictionary(entries);
   maker.ReadFixedIds("a\"b : ey1\nx = o\\ne\n", "fixed");
-  maker.ReadFunctionWords("o\"ne det\n", "function");
-  EXPECT_EQ(maker.counts().bad_lines, 3);
+  maker.ReadFunctionWords("o\"ne det\none noun\n", "function");
+  EXPECT_EQ(maker.counts().bad_lines, 4);
   EXPECT_TRUE(maker.Make());
 }
 

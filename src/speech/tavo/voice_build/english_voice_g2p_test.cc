@@ -23,6 +23,7 @@
 #include "speech/tavo/voice_build/cmudict.h"
 #include "speech/tavo/voice_build/english_lexicon_maker.h"
 #include "speech/tavo/voice_build/g2p_trainer.h"
+#include "speech/tavo/voice_build/voice_build_test_util.h"
 
 namespace speech {
 namespace tavo {
@@ -30,16 +31,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing_util::AddWord;
+using testing_util::Fixture;
 using testing_util::NewRequest;
 using testing_util::WordStrings;
-
-std::string Fixture(const std::string& name) {
-  std::string text;
-  EXPECT_TRUE(ReadWholeFile(
-      std::string(TAVO_TESTDATA_DIR) + "/voice_build/" + name, &text))
-      << name;
-  return text;
-}
 
 TEST(EnglishVoiceG2pTest, FstG2pPronouncesUnknownWords) {
   FLAGS_fst_error_fatal = false;
