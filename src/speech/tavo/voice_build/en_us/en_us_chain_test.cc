@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
 #include "nlp/fst/lib/flags.h"
 #include "nlp/fst/lib/fst.h"
@@ -109,7 +109,8 @@ const char kG2pRules[] = "b\tb\t1\nf\tf\t1\nl\tl\t1\no\tao\t1\nr\tr\t1\n";
 
 // The voice in a temporary directory: voice.project naming the lexicon the
 // tool made, the number grammar, the G2P transducer, data.params (the
-// language and the lexicon's parameters) and the real textnorm.params.
+// language and the lexicon's parameters) and the voice's textnorm.params in
+// place.
 class EnUsVoice {
  public:
   EnUsVoice() {
@@ -137,15 +138,15 @@ class EnUsVoice {
     ok_ = WriteFile(dir_ + "data.params",
                     ReadFile(voice + "/language.params") +
                         ReadFile(dir_ + "lexicon.params")) &&
-          WriteFile(dir_ + "textnorm.params",
-                    ReadFile(voice + "/textnorm.params")) &&
           WriteFile(dir_ + "voice.project",
                     "VirelleFile Project\n"
                     "DataParamsFile \"data.params\" ;\n"
-                    "TextNormParamsFile \"textnorm.params\" ;\n"
-                    "ActiveLexicon \"lexicon.bin\" ;\n"
-                    "G2pFstFile \"g2p.fst\" ;\n"
-                    "TextNormNumberGrammar \"number_grammar.far\" ;\n");
+                    "TextNormParamsFile \"@" +
+                        voice +
+                        "/textnorm.params\" ;\n"
+                        "ActiveLexicon \"lexicon.bin\" ;\n"
+                        "G2pFstFile \"g2p.fst\" ;\n"
+                        "TextNormNumberGrammar \"number_grammar.far\" ;\n");
   }
   ~EnUsVoice() {
     if (!dir_.empty()) Run("rm -rf " + dir_);
@@ -242,7 +243,7 @@ EnUsVoice* EnUsChainTest::voice_ = nullptr;
 TEST_F(EnUsChainTest, SentencesBecomeWordIds) {
   const struct {
     const char* text;
-    const char* words;  // Word ids or spellings; "blorf" is left to G2P.
+    const char* words;  // Word ids, or spellings of the lexicon.
   } cases[] = {
       {"Hello, world.", "sil hello sil world sil"},
       {"On 3/14/2025 it cost $1,234.50.",
@@ -261,6 +262,19 @@ TEST_F(EnUsChainTest, SentencesBecomeWordIds) {
       {"www.example.com",
        "sil w_letter w_letter w_letter sil example sil com sil"},
       {"£5", "sil five pounds sil"},
+      // The other classes and styles of the data.
+      {"March 14th, 2025", "sil march fourteenth twenty twenty five sil"},
+      {"14/3/2025", "sil the fourteenth of march twenty twenty five sil"},
+      {"9:30 p.m.", "sil nine thirty p_letter m_letter sil"},
+      {"$1.5 million", "sil one million five hundred thousand dollars sil"},
+      {"€20.05", "sil twenty euros and five cents sil"},
+      {"3/4", "sil three quarters sil"},
+      {"-0.5", "sil minus zero point five sil"},
+      {"-5°C", "sil minus five degrees celsius sil"},
+      {"100 km/h", "sil one hundred kilometers per hour sil"},
+      {"21st", "sil twenty first sil"},
+      {"Monday-Friday", "sil monday to friday sil"},
+      {"PCs", "sil p_letter c's_letter sil"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<SynthesisOutput> output = Normalize(c.text);
