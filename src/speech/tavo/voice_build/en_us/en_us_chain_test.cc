@@ -135,18 +135,19 @@ class EnUsVoice {
       return;
     }
     g2p_out.close();
+    const std::string project =
+        "VirelleFile Project\n"
+        "DataParamsFile \"data.params\" ;\n"
+        "TextNormParamsFile \"@" +
+        voice +
+        "/textnorm.params\" ;\n"
+        "ActiveLexicon \"lexicon.bin\" ;\n"
+        "G2pFstFile \"g2p.fst\" ;\n"
+        "TextNormNumberGrammar \"number_grammar.far\" ;\n";
     ok_ = WriteFile(dir_ + "data.params",
                     ReadFile(voice + "/language.params") +
                         ReadFile(dir_ + "lexicon.params")) &&
-          WriteFile(dir_ + "voice.project",
-                    "VirelleFile Project\n"
-                    "DataParamsFile \"data.params\" ;\n"
-                    "TextNormParamsFile \"@" +
-                        voice +
-                        "/textnorm.params\" ;\n"
-                        "ActiveLexicon \"lexicon.bin\" ;\n"
-                        "G2pFstFile \"g2p.fst\" ;\n"
-                        "TextNormNumberGrammar \"number_grammar.far\" ;\n");
+          WriteFile(dir_ + "voice.project", project);
   }
   ~EnUsVoice() {
     if (!dir_.empty()) Run("rm -rf " + dir_);
