@@ -237,7 +237,8 @@ TEST_F(EnUsClassesTest, HostileText) {
       {commas, "[cardinal] number 1 ;"},
       {"$$$", "$/PUNCT"},
       {"1/0/0", "[cardinal] number 1 ;"},
-      {"\xff\xfe 5 \xc3", ""},
+      // Bytes that are no UTF-8 become replacement characters.
+      {"\xff\xfe 5 \xc3", "\xEF\xBF\xBD/PUNCT"},
       {big, "On/WORD"},
   };
   for (const auto& c : cases) {
