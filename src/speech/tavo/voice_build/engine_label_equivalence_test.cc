@@ -1,0 +1,250 @@
+// The rewritten questions on labels from the engine's front end: each
+// exactly mapped question answers on the engine's label of a phone as the
+// source question does on a hand-written source-layout label of the same
+// context, and every field code the questions use stands once in every
+// label.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
+#include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/hmm/decision_trees/string_pattern_matcher.h"
+#include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/tavo/engine/synthesizer/linguistic_attributes_test_util.h"
+#include "speech/tavo/engine/synthesizer/synthesis_output.h"
+#include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
+#include "speech/tavo/engine/testing/utterance_builder.h"
+#include "speech/tavo/voice_build/engine_label_question_rewriter.h"
+#include "speech/tavo/voice_build/voice_labels_test_util.h"
+
+namespace speech {
+namespace tavo {
+namespace {
+
+using hmm::StringPatternMatcher;
+using testing_util::Items;
+
+// The tone synthesizer over the test's parameters: it builds the utterance
+// and its HMM labels as every HMM voice does.
+class Probe : public testing_util::ToneSynthesizerForTest {
+ public:
+  bool Use(TreeMap* params, Lexicon* lexicon) {
+    params_ = params;
+    lexicon_ = lexicon;
+    return CompileLinguisticAttributes();
+  }
+};
+
+// Two phrases between pauses: first and last words, one-syllable words,
+// function words, stressed and unstressed syllables.
+const char kUtterance[] = "sil | the pilot | sil | of a tiny dog | sil";
+const char* const kPronunciations[] = {
+    "sil", "dh ax0",        "p ay1 . l ax0 t", "sil", "ax0 v",
+    "ax0", "t ay1 . n iy0", "d ao1 g",         "sil"};
+
+// The same utterance as the source voice's front end labels it, one label
+// per phone. Only the exactly mapped fields are written; the others are "x".
+// Beyond the utterance's ends the source writes x where the engine pads the
+// context with silence; the rewrite reads x in a phone field as silence, so
+// these labels write pau there.
+const char* const kSourceLabels[] = {
+    "pau^pau-pau+dh=ax@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
+    "pau^pau-dh+ax=p@1_2/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "pau^dh-ax+p=ay@2_1/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "dh^ax-p+ay=l@1_2/A:x_x_x/B:1-x-2@1-2&2-2#x-0$x-x!x-x;x-x|ay/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "ax^p-ay+l=ax@2_1/A:x_x_x/B:1-x-2@1-2&2-2#x-0$x-x!x-x;x-x|ay/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "p^ay-l+ax=t@1_3/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "ay^l-ax+t=pau@2_2/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "l^ax-t+pau=ax@3_1/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
+    "ax^t-pau+ax=v@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
+    "t^pau-ax+v=ax@1_2/A:x_x_x/B:0-x-2@1-1&1-5#x-2$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+4&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "pau^ax-v+ax=t@2_1/A:x_x_x/B:0-x-2@1-1&1-5#x-2$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+4&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "ax^v-ax+t=ay@1_1/A:x_x_x/B:0-x-1@1-1&2-4#x-2$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@2+3&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "v^ax-t+ay=n@1_2/A:x_x_x/B:1-x-2@1-2&3-3#x-1$x-x!x-x;x-x|ay/C:x+x+x"
+    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "ax^t-ay+n=iy@2_1/A:x_x_x/B:1-x-2@1-2&3-3#x-1$x-x!x-x;x-x|ay/C:x+x+x"
+    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "t^ay-n+iy=d@1_2/A:x_x_x/B:0-x-2@2-1&4-2#x-1$x-x!x-x;x-x|iy/C:x+x+x"
+    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "ay^n-iy+d=ao@2_1/A:x_x_x/B:0-x-2@2-1&4-2#x-1$x-x!x-x;x-x|iy/C:x+x+x"
+    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "n^iy-d+ao=g@1_3/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
+    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "iy^d-ao+g=pau@2_2/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
+    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "d^ao-g+pau=pau@3_1/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
+    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
+    "ao^g-pau+pau=pau@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
+};
+
+// The fields the source labels above spell out; on a pause only the
+// context and the utterance's counts are defined.
+const char* const kExactFields[] = {"p1",  "p2", "p3", "p4", "p5", "p6", "p7",
+                                    "b1",  "b3", "b4", "b5", "b6", "b7", "b9",
+                                    "b16", "e2", "e3", "e4", "e5", "e6", "h1",
+                                    "h2",  "h3", "h4", "j3"};
+const char* const kPauseFields[] = {"p1", "p2", "p3", "p4", "p5", "j3"};
+
+// The source pattern of `field` asking for `value`.
+std::string SourcePatternOf(const SourceField& field,
+                            const std::string& value) {
+  const std::string start = field.left[0] == '\0' ? "" : "*";
+  const std::string end = field.right[0] == '\0' ? "" : "*";
+  return start + field.left + value + field.right + end;
+}
+
+// Questions on one field: each value alone, and runs of values as the
+// source's "<=" questions ask them.
+std::vector<std::vector<std::string>> QuestionsOn(const SourceField& field) {
+  std::vector<std::string> values;
+  switch (field.kind) {
+    case SourceValueKind::kPhone:
+      // The source's three silences are the engine's one "sil"; its front
+      // end writes "pau", and its questions ask for the three together.
+      values = {"pau", "aa", "ao", "ax", "ay", "iy", "d", "dh",
+                "g",   "l",  "n",  "p",  "t",  "v",  "zh"};
+      break;
+    case SourceValueKind::kVowel:
+      values = {"aa", "ao", "ax", "ay", "iy", "novowel"};
+      break;
+    default:
+      values = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "?", "1?"};
+      break;
+  }
+  std::vector<std::vector<std::string>> questions;
+  std::vector<std::string> run;
+  if (field.kind == SourceValueKind::kPhone) {
+    questions.push_back({SourcePatternOf(field, "pau"),
+                         SourcePatternOf(field, "h#"),
+                         SourcePatternOf(field, "brth")});
+  } else {
+    run.push_back(SourcePatternOf(field, "x"));
+  }
+  for (const std::string& value : values) {
+    questions.push_back({SourcePatternOf(field, value)});
+    run.push_back(SourcePatternOf(field, value));
+    questions.push_back(run);
+  }
+  return questions;
+}
+
+bool Answers(const std::string& label,
+             const std::vector<std::string>& patterns) {
+  for (const std::string& pattern : patterns) {
+    if (StringPatternMatcher::Match(label.c_str(), pattern.c_str())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class EngineLabelEquivalenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    typedef MemoryFileResourceImpl<SimpleFileResource> MemoryResource;
+    MemoryResource phone_defs;
+    ASSERT_TRUE(phone_defs.Get(
+        std::string(TAVO_TESTDATA_DIR) + "/voice_build/en_phone_defs.params",
+        FileResource::kRead, FileResource::kNoHint));
+    ASSERT_TRUE(params_.Load(&phone_defs));
+    ASSERT_TRUE(testing_util::LoadVoiceLabels(
+        &params_, "language \"en-US\" ; synthesis_method \"embedded_hmm\" ;"));
+    ASSERT_TRUE(probe_.Use(&params_, &lexicon_));
+
+    output_.utterance_ = testing_util::BuildUtterance(kUtterance).release();
+    ASSERT_NE(output_.utterance_, nullptr);
+    size_t i = 0;
+    for (LinguisticItem* word : Items(output_.utterance_->words())) {
+      ASSERT_LT(i, sizeof(kPronunciations) / sizeof(kPronunciations[0]));
+      word->set("pron", kPronunciations[i++]);
+    }
+    for (LinguisticItem* phrase : Items(output_.utterance_->phrases())) {
+      const LinguisticItem* word = phrase->first_daughter()->first_daughter();
+      if (*word->features()["name"]->sval == "sil") phrase->set("name", "sil");
+    }
+    ASSERT_TRUE(probe_.WordIdsToUnits(&output_));
+    for (const LinguisticItem* unit : Items(output_.utterance_->units())) {
+      ASSERT_TRUE(unit->contains("hmm_label"));
+      labels_.push_back(*unit->features()["hmm_label"]->sval);
+    }
+    ASSERT_EQ(labels_.size(), sizeof(kSourceLabels) / sizeof(kSourceLabels[0]));
+
+    rewriter_ = EngineLabelQuestionRewriter::Create(
+        params_, testing_util::TestFunctionWords());
+    ASSERT_NE(rewriter_, nullptr);
+  }
+
+  TreeMap params_;
+  CombinedLexicon lexicon_;
+  Probe probe_;
+  SynthesisOutput output_;
+  std::vector<std::string> labels_;
+  std::unique_ptr<EngineLabelQuestionRewriter> rewriter_;
+};
+
+TEST_F(EngineLabelEquivalenceTest, ExactQuestionsAnswerAsOnTheSourceLabels) {
+  int questions = 0;
+  int yes = 0;
+  for (const char* field_name : kExactFields) {
+    const SourceField* field = FindSourceField(field_name);
+    ASSERT_NE(field, nullptr);
+    bool on_pauses = false;
+    for (const char* name : kPauseFields)
+      on_pauses |= field_name == std::string(name);
+    for (const std::vector<std::string>& source : QuestionsOn(*field)) {
+      const std::string name = "Q" + std::to_string(questions++);
+      std::vector<std::string> engine;
+      ASSERT_TRUE(rewriter_->Rewrite(name, source, &engine)) << source[0];
+      ASSERT_EQ(rewriter_->questions().at(name).mapping_class,
+                MappingClass::kExact)
+          << source[0];
+      for (size_t i = 0; i < labels_.size(); ++i) {
+        const std::string source_label = kSourceLabels[i];
+        if (!on_pauses && source_label.find("-pau+") != std::string::npos) {
+          continue;
+        }
+        const bool expected = Answers(source_label, source);
+        yes += expected;
+        EXPECT_EQ(Answers(labels_[i], engine), expected)
+            << source.back() << " on phone " << i << "\n  source "
+            << source_label << "\n  engine " << labels_[i];
+      }
+    }
+  }
+  // The questions are no empty test: many of them hold somewhere.
+  EXPECT_GT(yes, 500);
+}
+
+TEST_F(EngineLabelEquivalenceTest, EveryCodeStandsOnceInEveryLabel) {
+  const std::vector<std::string> codes = rewriter_->Codes();
+  EXPECT_EQ(codes.size(), 43u);
+  for (const std::string& label : labels_) {
+    for (const std::string& code : codes) {
+      const std::string field = "/" + code + ":";
+      const size_t first = label.find(field);
+      EXPECT_NE(first, std::string::npos) << code << " in " << label;
+      EXPECT_EQ(label.find(field, first + 1), std::string::npos)
+          << code << " in " << label;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavo
+}  // namespace speech
