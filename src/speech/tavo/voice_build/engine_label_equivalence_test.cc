@@ -22,14 +22,15 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace {
 
 using hmm::StringPatternMatcher;
-using testing_util::Items;
+using tavo::testing_util::Items;
 
 // The tone synthesizer over the test's parameters: it builds the utterance
 // and its HMM labels as every HMM voice does.
-class Probe : public testing_util::ToneSynthesizerForTest {
+class Probe : public tavo::testing_util::ToneSynthesizerForTest {
  public:
   bool Use(TreeMap* params, Lexicon* lexicon) {
     params_ = params;
@@ -167,7 +168,8 @@ class EngineLabelEquivalenceTest : public ::testing::Test {
         &params_, "language \"en-US\" ; synthesis_method \"embedded_hmm\" ;"));
     ASSERT_TRUE(probe_.Use(&params_, &lexicon_));
 
-    output_.utterance_ = testing_util::BuildUtterance(kUtterance).release();
+    output_.utterance_ =
+        tavo::testing_util::BuildUtterance(kUtterance).release();
     ASSERT_NE(output_.utterance_, nullptr);
     size_t i = 0;
     for (LinguisticItem* word : Items(output_.utterance_->words())) {
@@ -246,5 +248,6 @@ TEST_F(EngineLabelEquivalenceTest, EveryCodeStandsOnceInEveryLabel) {
 }
 
 }  // namespace
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech

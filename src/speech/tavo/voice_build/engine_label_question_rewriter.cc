@@ -8,6 +8,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace {
 
 // How the values of a source field become engine patterns.
@@ -441,5 +442,6 @@ bool EngineLabelQuestionRewriter::Rewrite(
   return true;
 }
 
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech

@@ -31,6 +31,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 
 enum class MappingClass { kExact, kNear, kApproximate, kConstant };
 
@@ -94,6 +95,7 @@ class EngineLabelQuestionRewriter : public QuestionRewriter {
   std::map<std::string, RewrittenQuestion> questions_;
 };
 
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech
 

@@ -13,6 +13,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace {
 
 typedef std::vector<std::string> Patterns;
@@ -242,5 +243,6 @@ TEST(EngineLabelQuestionRewriterTest, NeedsEveryCodeItMaps) {
 }
 
 }  // namespace
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech

@@ -4,6 +4,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -140,5 +141,6 @@ bool ParseSourcePattern(const std::string& pattern, SourcePattern* out,
   return false;
 }
 
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech

@@ -17,6 +17,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 
 // What a field's values look like.
 enum class SourceValueKind {
@@ -57,6 +58,7 @@ bool ParseSourcePattern(const std::string& pattern, SourcePattern* out,
 // True when `value` is a value of `kind` ("?" standing for any character).
 bool IsSourceValue(SourceValueKind kind, const std::string& value);
 
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech
 

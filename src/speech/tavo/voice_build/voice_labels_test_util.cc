@@ -5,6 +5,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace testing_util {
 
 bool LoadVoiceLabels(TreeMap* params, const std::string& extra) {
@@ -25,5 +26,6 @@ FunctionWords TestFunctionWords() {
 }
 
 }  // namespace testing_util
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech

@@ -11,6 +11,7 @@
 
 namespace speech {
 namespace tavo {
+namespace voice_build {
 namespace testing_util {
 
 // Reads voices/en-us/voice_labels.params into `params`, then the parameter
@@ -21,6 +22,7 @@ bool LoadVoiceLabels(TreeMap* params, const std::string& extra = "");
 FunctionWords TestFunctionWords();
 
 }  // namespace testing_util
+}  // namespace voice_build
 }  // namespace tavo
 }  // namespace speech
 
