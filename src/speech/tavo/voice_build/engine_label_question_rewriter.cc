@@ -1,9 +1,11 @@
 #include "speech/tavo/voice_build/engine_label_question_rewriter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 
 namespace speech {
@@ -226,6 +228,35 @@ const char* MappingClassName(MappingClass mapping_class) {
       return "constant";
   }
   return "?";
+}
+
+bool ParseFunctionWords(const std::string& text, const std::string& name,
+                        FunctionWords* words) {
+  FunctionWords read;
+  int number = 0;
+  for (const std::string& line : string_utils::SplitString(text, '\n')) {
+    ++number;
+    std::string spaced = line;
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+    const std::vector<std::string> fields =
+        string_utils::SplitString(spaced, ' ');
+    std::vector<std::string> tokens;
+    for (const std::string& field : fields) {
+      if (!field.empty()) tokens.push_back(field);
+    }
+    if (tokens.empty() || tokens[0][0] == '#') continue;
+    const bool known = tokens.size() == 2 &&
+                       std::find(std::begin(kCategories), std::end(kCategories),
+                                 tokens[1]) != std::end(kCategories);
+    if (!known) {
+      TAVO_ERROR("%s:%d: not \"word category\" with a known category: %s",
+                 name.c_str(), number, line.c_str());
+      return false;
+    }
+    read[tokens[1]].push_back(tokens[0]);
+  }
+  *words = std::move(read);
+  return true;
 }
 
 std::unique_ptr<EngineLabelQuestionRewriter>

@@ -43,6 +43,13 @@ const char* MappingClassName(MappingClass mapping_class);
 // the engine's word type gives it (its word id).
 typedef std::map<std::string, std::vector<std::string>> FunctionWords;
 
+// Reads the function-word list (voices/en-us/function_words.txt): lines
+// "word category", blank lines and lines starting with '#' skipped. False,
+// after an error naming `name` and the line, for a line of another shape or
+// an unknown category.
+bool ParseFunctionWords(const std::string& text, const std::string& name,
+                        FunctionWords* words);
+
 // What became of one question.
 struct RewrittenQuestion {
   MappingClass mapping_class = MappingClass::kExact;

@@ -242,6 +242,25 @@ TEST(EngineLabelQuestionRewriterTest, NeedsEveryCodeItMaps) {
   EXPECT_NE(MakeRewriter(), nullptr);
 }
 
+TEST(EngineLabelQuestionRewriterTest, ReadsFunctionWords) {
+  FunctionWords words;
+  ASSERT_TRUE(ParseFunctionWords(
+      "# comment\n\nthe det\n  a\tdet \nof in\nwho wp", "fw", &words));
+  EXPECT_EQ(
+      words,
+      (FunctionWords{{"det", {"the", "a"}}, {"in", {"of"}}, {"wp", {"who"}}}));
+  for (const char* bad : {"the", "the det x", "the noun"}) {
+    LogCapture log;
+    FunctionWords kept = words;
+    EXPECT_FALSE(ParseFunctionWords(std::string("a det\n") + bad, "fw", &kept));
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              Patterns{std::string("fw:2: not \"word category\" with a known "
+                                   "category: ") +
+                       bad});
+    EXPECT_EQ(kept, words);
+  }
+}
+
 }  // namespace
 }  // namespace voice_build
 }  // namespace tavo
