@@ -5,6 +5,7 @@
 #include <set>
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 
@@ -316,6 +317,32 @@ EngineLabelQuestionRewriter::Create(const TreeMap& voice_labels,
     rewriter->function_words_[category];  // known even without words
   }
   return rewriter;
+}
+
+std::unique_ptr<EngineLabelQuestionRewriter>
+EngineLabelQuestionRewriter::FromFile(const std::string& voice_labels_path) {
+  const size_t slash = voice_labels_path.rfind('/');
+  const std::string words_path =
+      (slash == std::string::npos ? std::string()
+                                  : voice_labels_path.substr(0, slash + 1)) +
+      "function_words.txt";
+  std::unique_ptr<SimpleFileResource> labels(
+      SimpleFileResource::Open(voice_labels_path, FileResource::kRead));
+  std::unique_ptr<SimpleFileResource> words(
+      SimpleFileResource::Open(words_path, FileResource::kRead));
+  TreeMap params;
+  std::string text;
+  FunctionWords function_words;
+  if (labels == nullptr || !params.Load(labels.get())) {
+    TAVO_ERROR("Cannot read the voice labels %s", voice_labels_path.c_str());
+    return nullptr;
+  }
+  if (words == nullptr || words->ReadToString(&text, -1) < 0 ||
+      !ParseFunctionWords(text, words_path, &function_words)) {
+    TAVO_ERROR("Cannot read the function words %s", words_path.c_str());
+    return nullptr;
+  }
+  return Create(params, function_words);
 }
 
 std::vector<std::string> EngineLabelQuestionRewriter::Codes() const {

@@ -71,6 +71,11 @@ class EngineLabelQuestionRewriter : public QuestionRewriter {
   // when two mapped fields share a code.
   static std::unique_ptr<EngineLabelQuestionRewriter> Create(
       const TreeMap& voice_labels, const FunctionWords& function_words);
+  // As Create, from the voice-labels parameter file and the function-word
+  // list beside it ("function_words.txt" in the same directory). Null,
+  // after logging, when a file cannot be read.
+  static std::unique_ptr<EngineLabelQuestionRewriter> FromFile(
+      const std::string& voice_labels_path);
 
   bool Rewrite(const std::string& name,
                const std::vector<std::string>& patterns,

@@ -242,6 +242,31 @@ TEST(EngineLabelQuestionRewriterTest, NeedsEveryCodeItMaps) {
   EXPECT_NE(MakeRewriter(), nullptr);
 }
 
+TEST(EngineLabelQuestionRewriterTest, ReadsTheVoiceFiles) {
+  const std::string voice = std::string(TAVO_TESTDATA_DIR) + "/../voices/en-us";
+  std::unique_ptr<EngineLabelQuestionRewriter> rewriter =
+      EngineLabelQuestionRewriter::FromFile(voice + "/voice_labels.params");
+  if (rewriter != nullptr) {
+    Patterns out;
+    EXPECT_TRUE(rewriter->Rewrite("C-Word_GPOS==det", {"*/E:det+*"}, &out));
+    EXPECT_FALSE(out.empty());
+  }
+  LogCapture log;
+  EXPECT_EQ(EngineLabelQuestionRewriter::FromFile(voice + "/missing.params"),
+            nullptr);
+  EXPECT_EQ(log.Texts(LogLevel::Error).back(),
+            "Cannot read the voice labels " + voice + "/missing.params");
+  log.Clear();
+  // Beside a parameter file that has no function-word list.
+  EXPECT_EQ(
+      EngineLabelQuestionRewriter::FromFile(
+          std::string(TAVO_TESTDATA_DIR) + "/voice_build/en_phone_defs.params"),
+      nullptr);
+  EXPECT_EQ(log.Texts(LogLevel::Error).back(),
+            "Cannot read the function words " + std::string(TAVO_TESTDATA_DIR) +
+                "/voice_build/function_words.txt");
+}
+
 TEST(EngineLabelQuestionRewriterTest, ReadsFunctionWords) {
   FunctionWords words;
   ASSERT_TRUE(ParseFunctionWords(
