@@ -328,15 +328,15 @@ EngineLabelQuestionRewriter::FromFile(const std::string& voice_labels_path) {
       "function_words.txt";
   std::unique_ptr<SimpleFileResource> labels(
       SimpleFileResource::Open(voice_labels_path, FileResource::kRead));
-  std::unique_ptr<SimpleFileResource> words(
-      SimpleFileResource::Open(words_path, FileResource::kRead));
   TreeMap params;
-  std::string text;
-  FunctionWords function_words;
   if (labels == nullptr || !params.Load(labels.get())) {
     TAVO_ERROR("Cannot read the voice labels %s", voice_labels_path.c_str());
     return nullptr;
   }
+  std::unique_ptr<SimpleFileResource> words(
+      SimpleFileResource::Open(words_path, FileResource::kRead));
+  std::string text;
+  FunctionWords function_words;
   if (words == nullptr || words->ReadToString(&text, -1) < 0 ||
       !ParseFunctionWords(text, words_path, &function_words)) {
     TAVO_ERROR("Cannot read the function words %s", words_path.c_str());

@@ -32,6 +32,15 @@ struct ClassCounts {
   }
 };
 
+// "2 questions (A B)".
+std::string Names(const std::vector<std::string>& names) {
+  std::string text = std::to_string(names.size()) + " questions (";
+  for (size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : " ") + names[i];
+  }
+  return text + ")";
+}
+
 }  // namespace
 
 StreamQuestionNodes CountQuestionNodes(
@@ -62,13 +71,15 @@ std::string FormatRewriteReport(
   ClassCounts question_counts;
   int dropped = 0;
   int negated = 0;
-  int always_true = 0;
+  std::vector<std::string> always_true;
+  std::vector<std::string> never_true;
   for (const auto& entry : questions) {
     const RewrittenQuestion& question = entry.second;
     ++question_counts.count[static_cast<int>(question.mapping_class)];
     dropped += question.dropped_patterns;
     negated += question.negated;
-    always_true += question.always_true;
+    if (question.always_true) always_true.push_back(entry.first);
+    if (question.patterns.empty()) never_true.push_back(entry.first);
   }
   ClassCounts all_nodes;
   std::vector<ClassCounts> stream_nodes(streams.size());
@@ -93,16 +104,13 @@ std::string FormatRewriteReport(
   for (size_t s = 0; s < streams.size(); ++s) {
     report += stream_nodes[s].Format("  " + streams[s].stream + " nodes");
   }
-  const int constant =
-      question_counts.count[static_cast<int>(MappingClass::kConstant)];
   report += "dropped patterns: " + std::to_string(dropped) + "\n";
   report += "negated (not accented): " + std::to_string(negated) +
             " questions, " + std::to_string(negated_nodes) + " nodes\n";
-  report += "constant: " + std::to_string(constant) + " questions (" +
-            std::to_string(always_true) + " always true, " +
-            std::to_string(constant - always_true) + " never true), " +
-            std::to_string(always_true_nodes) + " nodes always yes, " +
-            std::to_string(never_true_nodes) + " nodes always no\n";
+  report += "always true: " + Names(always_true) + ", " +
+            std::to_string(always_true_nodes) + " nodes\n";
+  report += "never true: " + Names(never_true) + ", " +
+            std::to_string(never_true_nodes) + " nodes\n";
   return report;
 }
 

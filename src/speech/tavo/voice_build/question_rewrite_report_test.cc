@@ -74,8 +74,8 @@ TEST(QuestionRewriteReportTest, CountsQuestionsAndNodesPerClass) {
       "constant 1 33.3 %)\n"
       "dropped patterns: 1\n"
       "negated (not accented): 1 questions, 1 nodes\n"
-      "constant: 2 questions (1 always true, 1 never true), 1 nodes always "
-      "yes, 1 nodes always no\n");
+      "always true: 1 questions (TOBI-LL), 1 nodes\n"
+      "never true: 1 questions (TOBI-NONE), 1 nodes\n");
 }
 
 }  // namespace
