@@ -41,10 +41,11 @@ class Probe : public tavo::testing_util::ToneSynthesizerForTest {
 
 // Two phrases between pauses: first and last words, one-syllable words,
 // function words, stressed and unstressed syllables.
-const char kUtterance[] = "sil | the pilot | sil | of a tiny dog | sil";
+const char kUtterance[] = "sil | the hundred | sil | a broken phone | sil";
 const char* const kPronunciations[] = {
-    "sil", "dh ax0",        "p ay1 . l ax0 t", "sil", "ax0 v",
-    "ax0", "t ay1 . n iy0", "d ao1 g",         "sil"};
+    "sil",     "dh ax0", "hh ah1 n . d r ax0 d",
+    "sil",     "ax0",    "b r ow1 . k ax0 n",
+    "f ow1 n", "sil"};
 
 // The same utterance as the source voice's front end labels it, one label
 // per phone. Only the exactly mapped fields are written; the others are "x".
@@ -53,45 +54,49 @@ const char* const kPronunciations[] = {
 // these labels write pau there.
 const char* const kSourceLabels[] = {
     "pau^pau-pau+dh=ax@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
-    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
-    "pau^pau-dh+ax=p@1_2/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "pau^dh-ax+p=ay@2_1/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "dh^ax-p+ay=l@1_2/A:x_x_x/B:1-x-2@1-2&2-2#x-0$x-x!x-x;x-x|ay/C:x+x+x"
-    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "ax^p-ay+l=ax@2_1/A:x_x_x/B:1-x-2@1-2&2-2#x-0$x-x!x-x;x-x|ay/C:x+x+x"
-    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "p^ay-l+ax=t@1_3/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "ay^l-ax+t=pau@2_2/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "l^ax-t+pau=ax@3_1/A:x_x_x/B:0-x-3@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:8+6-2",
-    "ax^t-pau+ax=v@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
-    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
-    "t^pau-ax+v=ax@1_2/A:x_x_x/B:0-x-2@1-1&1-5#x-2$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+1@1+4&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "pau^ax-v+ax=t@2_1/A:x_x_x/B:0-x-2@1-1&1-5#x-2$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+1@1+4&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "ax^v-ax+t=ay@1_1/A:x_x_x/B:0-x-1@1-1&2-4#x-2$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+1@2+3&0+2#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "v^ax-t+ay=n@1_2/A:x_x_x/B:1-x-2@1-2&3-3#x-1$x-x!x-x;x-x|ay/C:x+x+x"
-    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "ax^t-ay+n=iy@2_1/A:x_x_x/B:1-x-2@1-2&3-3#x-1$x-x!x-x;x-x|ay/C:x+x+x"
-    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "t^ay-n+iy=d@1_2/A:x_x_x/B:0-x-2@2-1&4-2#x-1$x-x!x-x;x-x|iy/C:x+x+x"
-    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "ay^n-iy+d=ao@2_1/A:x_x_x/B:0-x-2@2-1&4-2#x-1$x-x!x-x;x-x|iy/C:x+x+x"
-    "/D:x_x/E:x+2@3+2&0+1#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "n^iy-d+ao=g@1_3/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
-    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "iy^d-ao+g=pau@2_2/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
-    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "d^ao-g+pau=pau@3_1/A:x_x_x/B:1-x-3@1-1&5-1#x-0$x-x!x-x;x-x|ao/C:x+x+x"
-    "/D:x_x/E:x+1@4+1&1+0#x+x/F:x_x/G:x_x/H:5=4@2=1|x/I:x_x/J:8+6-2",
-    "ao^g-pau+pau=pau@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
-    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:8+6-2",
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:7+5-2",
+    "pau^pau-dh+ax=hh@1_2/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "pau^dh-ax+hh=ah@2_1/A:x_x_x/B:0-x-2@1-1&1-3#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+2&0+1#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "dh^ax-hh+ah=n@1_3/A:x_x_x/B:1-x-3@1-2&2-2#x-0$x-x!x-x;x-x|ah/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "ax^hh-ah+n=d@2_2/A:x_x_x/B:1-x-3@1-2&2-2#x-0$x-x!x-x;x-x|ah/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "hh^ah-n+d=r@3_1/A:x_x_x/B:1-x-3@1-2&2-2#x-0$x-x!x-x;x-x|ah/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "ah^n-d+r=ax@1_4/A:x_x_x/B:0-x-4@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "n^d-r+ax=d@2_3/A:x_x_x/B:0-x-4@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "d^r-ax+d=pau@3_2/A:x_x_x/B:0-x-4@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "r^ax-d+pau=ax@4_1/A:x_x_x/B:0-x-4@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
+    "ax^d-pau+ax=b@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:7+5-2",
+    "d^pau-ax+b=r@1_1/A:x_x_x/B:0-x-1@1-1&1-4#x-2$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+1@1+3&0+2#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "pau^ax-b+r=ow@1_3/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "ax^b-r+ow=k@2_2/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "b^r-ow+k=ax@3_1/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "r^ow-k+ax=n@1_3/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "ow^k-ax+n=f@2_2/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "k^ax-n+f=ow@3_1/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "ax^n-f+ow=n@1_3/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "n^f-ow+n=pau@2_2/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "f^ow-n+pau=pau@3_1/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
+    "ow^n-pau+pau=pau@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:7+5-2",
 };
 
 // The fields the source labels above spell out; on a pause only the
@@ -118,11 +123,11 @@ std::vector<std::vector<std::string>> QuestionsOn(const SourceField& field) {
     case SourceValueKind::kPhone:
       // The source's three silences are the engine's one "sil"; its front
       // end writes "pau", and its questions ask for the three together.
-      values = {"pau", "aa", "ao", "ax", "ay", "iy", "d", "dh",
-                "g",   "l",  "n",  "p",  "t",  "v",  "zh"};
+      values = {"pau", "aa", "ah", "ax", "ow", "b", "d", "dh",
+                "f",   "hh", "k",  "n",  "r",  "t", "zh"};
       break;
     case SourceValueKind::kVowel:
-      values = {"aa", "ao", "ax", "ay", "iy", "novowel"};
+      values = {"aa", "ah", "ax", "ow", "iy", "novowel"};
       break;
     default:
       values = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "?", "1?"};
