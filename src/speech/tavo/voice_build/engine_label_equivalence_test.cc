@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
-#include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/hmm/decision_trees/string_pattern_matcher.h"
 #include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/tavo/engine/phonology/lexicon/compressed_lexicon_file.h"
 #include "speech/tavo/engine/synthesizer/linguistic_attributes_test_util.h"
 #include "speech/tavo/engine/synthesizer/synthesis_output.h"
 #include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
 #include "speech/tavo/engine/testing/utterance_builder.h"
+#include "speech/tavo/voice_build/cmudict.h"
 #include "speech/tavo/voice_build/engine_label_question_rewriter.h"
+#include "speech/tavo/voice_build/english_lexicon_maker.h"
+#include "speech/tavo/voice_build/voice_build_test_util.h"
 #include "speech/tavo/voice_build/voice_labels_test_util.h"
 
 namespace speech {
@@ -41,11 +44,11 @@ class Probe : public tavo::testing_util::ToneSynthesizerForTest {
 
 // Two phrases between pauses: first and last words, one-syllable words,
 // function words, stressed and unstressed syllables.
-const char kUtterance[] = "sil | the hundred | sil | a broken phone | sil";
-const char* const kPronunciations[] = {
-    "sil",     "dh ax0", "hh ah1 n . d r ax0 d",
-    "sil",     "ax0",    "b r ow1 . k ax0 n",
-    "f ow1 n", "sil"};
+// Words of the English lexicon tool's fixture dictionary, in two phrases
+// between pauses: first and last words, one-syllable words, function words,
+// stressed and unstressed syllables, a syllable without a vowel.
+const char* const kPhrases[][3] = {{"the", "hundred", nullptr},
+                                   {"a", "chasm", "one"}};
 
 // The same utterance as the source voice's front end labels it, one label
 // per phone. Only the exactly mapped fields are written; the others are "x".
@@ -73,29 +76,25 @@ const char* const kSourceLabels[] = {
     "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
     "r^ax-d+pau=ax@4_1/A:x_x_x/B:0-x-4@2-1&3-1#x-0$x-x!x-x;x-x|ax/C:x+x+x"
     "/D:x_x/E:x+2@2+1&0+0#x+x/F:x_x/G:x_x/H:3=2@1=2|x/I:x_x/J:7+5-2",
-    "ax^d-pau+ax=b@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "ax^d-pau+ax=k@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
     "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:7+5-2",
-    "d^pau-ax+b=r@1_1/A:x_x_x/B:0-x-1@1-1&1-4#x-2$x-x!x-x;x-x|ax/C:x+x+x"
+    "d^pau-ax+k=ae@1_1/A:x_x_x/B:0-x-1@1-1&1-4#x-2$x-x!x-x;x-x|ax/C:x+x+x"
     "/D:x_x/E:x+1@1+3&0+2#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "pau^ax-b+r=ow@1_3/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "pau^ax-k+ae=z@1_2/A:x_x_x/B:1-x-2@1-2&2-3#x-1$x-x!x-x;x-x|ae/C:x+x+x"
     "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "ax^b-r+ow=k@2_2/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "ax^k-ae+z=m@2_1/A:x_x_x/B:1-x-2@1-2&2-3#x-1$x-x!x-x;x-x|ae/C:x+x+x"
     "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "b^r-ow+k=ax@3_1/A:x_x_x/B:1-x-3@1-2&2-3#x-1$x-x!x-x;x-x|ow/C:x+x+x"
+    "k^ae-z+m=w@1_2/A:x_x_x/B:0-x-2@2-1&3-2#x-1$x-x!x-x;x-x|novowel/C:x+x+x"
     "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "r^ow-k+ax=n@1_3/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
+    "ae^z-m+w=ah@2_1/A:x_x_x/B:0-x-2@2-1&3-2#x-1$x-x!x-x;x-x|novowel/C:x+x+x"
     "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "ow^k-ax+n=f@2_2/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "k^ax-n+f=ow@3_1/A:x_x_x/B:0-x-3@2-1&3-2#x-1$x-x!x-x;x-x|ax/C:x+x+x"
-    "/D:x_x/E:x+2@2+2&0+1#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "ax^n-f+ow=n@1_3/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "z^m-w+ah=n@1_3/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ah/C:x+x+x"
     "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "n^f-ow+n=pau@2_2/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "m^w-ah+n=pau@2_2/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ah/C:x+x+x"
     "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "f^ow-n+pau=pau@3_1/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ow/C:x+x+x"
+    "w^ah-n+pau=pau@3_1/A:x_x_x/B:1-x-3@1-1&4-1#x-0$x-x!x-x;x-x|ah/C:x+x+x"
     "/D:x_x/E:x+1@3+1&1+0#x+x/F:x_x/G:x_x/H:4=3@2=1|x/I:x_x/J:7+5-2",
-    "ow^n-pau+pau=pau@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
+    "ah^n-pau+pau=pau@x_x/A:x_x_x/B:x-x-x@x-x&x-x#x-x$x-x!x-x;x-x|x/C:x+x+x"
     "/D:x_x/E:x+x@x+x&x+x#x+x/F:x_x/G:x_x/H:x=x@x=x|x/I:x_x/J:7+5-2",
 };
 
@@ -123,11 +122,11 @@ std::vector<std::vector<std::string>> QuestionsOn(const SourceField& field) {
     case SourceValueKind::kPhone:
       // The source's three silences are the engine's one "sil"; its front
       // end writes "pau", and its questions ask for the three together.
-      values = {"pau", "aa", "ah", "ax", "ow", "b", "d", "dh",
-                "f",   "hh", "k",  "n",  "r",  "t", "zh"};
+      values = {"pau", "aa", "ae", "ah", "ax", "d", "dh", "hh",
+                "k",   "m",  "n",  "r",  "w",  "z", "zh"};
       break;
     case SourceValueKind::kVowel:
-      values = {"aa", "ah", "ax", "ow", "iy", "novowel"};
+      values = {"aa", "ae", "ah", "ax", "iy", "novowel"};
       break;
     default:
       values = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "?", "1?"};
@@ -163,23 +162,54 @@ bool Answers(const std::string& label,
 class EngineLabelEquivalenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    typedef MemoryFileResourceImpl<SimpleFileResource> MemoryResource;
-    MemoryResource phone_defs;
-    ASSERT_TRUE(phone_defs.Get(
-        std::string(TAVO_TESTDATA_DIR) + "/voice_build/en_phone_defs.params",
-        FileResource::kRead, FileResource::kNoHint));
-    ASSERT_TRUE(params_.Load(&phone_defs));
+    // The lexicon and its parameters as make_english_lexicon makes them
+    // (the fixture's bad lines logged aside).
+    LogCapture bad_lines;
+    std::vector<DictEntry> entries;
+    int skipped = 0;
+    ASSERT_TRUE(ParseCmudict(tavo::testing_util::Fixture("cmudict_fixture.out"),
+                             "fixture", EnglishLexiconMaker::Phones(), &entries,
+                             &skipped));
+    EnglishLexiconMaker maker(1);
+    maker.AddDictionary(entries);
+    maker.ReadFixedIds(tavo::testing_util::Fixture("en-us/fixed_word_ids.txt"),
+                       "fixed");
+    maker.ReadFunctionWords(
+        tavo::testing_util::Fixture("en-us/function_words.txt"), "function");
+    maker.ReadContractions(
+        tavo::testing_util::Fixture("en-us/contractions.txt"), "contractions");
+    ASSERT_TRUE(maker.Make());
+    std::string binary;
+    ASSERT_TRUE(LoadCombinedLexiconText(maker.LexiconText(), "fixture", "test",
+                                        &binary, &lexicon_));
+    ASSERT_TRUE(
+        tavo::testing_util::LoadParamsText(maker.ParamsText(), &params_));
     ASSERT_TRUE(testing_util::LoadVoiceLabels(
         &params_, "language \"en-US\" ; synthesis_method \"embedded_hmm\" ;"));
     ASSERT_TRUE(probe_.Use(&params_, &lexicon_));
 
+    // The words by their ids, each speaking its first variant.
+    std::string description = "sil";
+    for (const auto& phrase : kPhrases) {
+      description += " |";
+      for (const char* spelling : phrase) {
+        if (spelling == nullptr) continue;
+        const std::vector<std::string> ids =
+            lexicon_.WordIdsFromSpelling(spelling);
+        ASSERT_EQ(ids.size(), 1u) << spelling;
+        description += " " + ids[0];
+      }
+      description += " | sil";
+    }
     output_.utterance_ =
-        tavo::testing_util::BuildUtterance(kUtterance).release();
+        tavo::testing_util::BuildUtterance(description).release();
     ASSERT_NE(output_.utterance_, nullptr);
-    size_t i = 0;
     for (LinguisticItem* word : Items(output_.utterance_->words())) {
-      ASSERT_LT(i, sizeof(kPronunciations) / sizeof(kPronunciations[0]));
-      word->set("pron", kPronunciations[i++]);
+      if (*word->features()["name"]->sval == "sil") {
+        word->set("pron", "sil");
+      } else {
+        word->set("variant", "0");
+      }
     }
     for (LinguisticItem* phrase : Items(output_.utterance_->phrases())) {
       const LinguisticItem* word = phrase->first_daughter()->first_daughter();
@@ -192,8 +222,11 @@ class EngineLabelEquivalenceTest : public ::testing::Test {
     }
     ASSERT_EQ(labels_.size(), sizeof(kSourceLabels) / sizeof(kSourceLabels[0]));
 
-    rewriter_ = EngineLabelQuestionRewriter::Create(
-        params_, testing_util::TestFunctionWords());
+    FunctionWords function_words;
+    ASSERT_TRUE(ParseFunctionWords(
+        tavo::testing_util::Fixture("en-us/function_words.txt"), "function",
+        &function_words));
+    rewriter_ = EngineLabelQuestionRewriter::Create(params_, function_words);
     ASSERT_NE(rewriter_, nullptr);
   }
 

@@ -3,6 +3,7 @@
 
 #include "speech/tavo/voice_build/engine_label_question_rewriter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,11 +247,10 @@ TEST(EngineLabelQuestionRewriterTest, ReadsTheVoiceFiles) {
   const std::string voice = std::string(TAVO_TESTDATA_DIR) + "/../voices/en-us";
   std::unique_ptr<EngineLabelQuestionRewriter> rewriter =
       EngineLabelQuestionRewriter::FromFile(voice + "/voice_labels.params");
-  if (rewriter != nullptr) {
-    Patterns out;
-    EXPECT_TRUE(rewriter->Rewrite("C-Word_GPOS==det", {"*/E:det+*"}, &out));
-    EXPECT_FALSE(out.empty());
-  }
+  ASSERT_NE(rewriter, nullptr);
+  Patterns out;
+  EXPECT_TRUE(rewriter->Rewrite("C-Word_GPOS==det", {"*/E:det+*"}, &out));
+  EXPECT_NE(std::find(out.begin(), out.end(), "*/wWT:the:*"), out.end());
   LogCapture log;
   EXPECT_EQ(EngineLabelQuestionRewriter::FromFile(voice + "/missing.params"),
             nullptr);
@@ -259,12 +259,12 @@ TEST(EngineLabelQuestionRewriterTest, ReadsTheVoiceFiles) {
   log.Clear();
   // Beside a parameter file that has no function-word list.
   EXPECT_EQ(
-      EngineLabelQuestionRewriter::FromFile(
-          std::string(TAVO_TESTDATA_DIR) + "/voice_build/en_phone_defs.params"),
+      EngineLabelQuestionRewriter::FromFile(std::string(TAVO_TESTDATA_DIR) +
+                                            "/synthesizer/phone_defs.params"),
       nullptr);
   EXPECT_EQ(log.Texts(LogLevel::Error).back(),
             "Cannot read the function words " + std::string(TAVO_TESTDATA_DIR) +
-                "/voice_build/function_words.txt");
+                "/synthesizer/function_words.txt");
 }
 
 TEST(EngineLabelQuestionRewriterTest, ReadsFunctionWords) {
