@@ -17,7 +17,7 @@ namespace {
 // How the values of a source field become engine patterns.
 enum class Rule {
   kContext,       // a phone of the quinphone context; arg: its place 0..4
-  kValue,         // value for value; arg: offset added to a number
+  kValue,         // value for value
   kStress,        // 1 is stress 1 or 2
   kAccent,        // stress 1 or 2 in a content word; 0 its negation
   kVowel,         // a vowel name; "novowel" is "sil"
@@ -48,12 +48,6 @@ std::string EscapePatternValue(const std::string& value) {
     start = mark + 1;
   }
   return escaped;
-}
-
-bool IsNumber(const std::string& value) {
-  return !value.empty() && value.size() < 9 &&
-         std::all_of(value.begin(), value.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The nested map under `key`, or null.
@@ -93,7 +87,7 @@ struct EngineLabelQuestionRewriter::FieldMapping {
   const char* level;     // relation of the "specification" ("segment", ...)
   const char* position;  // "this", "prev", "next"
   const char* feature;   // engine feature (kAccent: stress and word_type)
-  int arg;
+  int arg;               // kContext: the place in the context, 0..4
 };
 
 namespace {
@@ -110,8 +104,8 @@ const MappingClass kConstant = MappingClass::kConstant;
 // or "x"), and the utterance's syllable and word counts take in one per
 // silence. The stressed syllables before this one leave this one out in the
 // source, not in the engine, and the two count distances differently.
-// The arg of a value field is an offset added to plain numbers (none needs
-// one now: the counts differ by the number of pauses).
+// All map value for value: no field differs by a constant offset (the
+// utterance's counts differ by the number of pauses).
 const Mapping kMappings[] = {
     {"p1", Rule::kContext, kExact, "", "", "", 0},
     {"p2", Rule::kContext, kExact, "", "", "", 1},
@@ -381,14 +375,9 @@ bool EngineLabelQuestionRewriter::RewritePattern(const SourcePattern& pattern,
                     kAfter[mapping.arg]);
       return true;
     }
-    case Rule::kValue: {
-      std::string written = value;
-      if (mapping.arg != 0 && IsNumber(value)) {
-        written = std::to_string(std::stoi(value) + mapping.arg);
-      }
-      out.push_back(Field(code(mapping.feature), written));
+    case Rule::kValue:
+      out.push_back(Field(code(mapping.feature), value));
       return true;
-    }
     case Rule::kStress:
       out.push_back(Field(code(kStress), value));
       if (value == "1") out.push_back(Field(code(kStress), "2"));
