@@ -8,6 +8,7 @@
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
+#include "speech/tavo/voice_build/function_words.h"
 
 namespace speech {
 namespace tavo {
@@ -74,9 +75,6 @@ const char* const kWordType = "word_type";
 // The word type of a silence and of a content word.
 const char* const kSilence = "sil";
 const char* const kContent = "content";
-// The part-of-speech categories of the source labels' function words.
-const char* const kCategories[] = {"det", "in",  "to", "cc",   "md",
-                                   "aux", "pps", "wp", "other"};
 
 }  // namespace
 
@@ -228,27 +226,15 @@ const char* MappingClassName(MappingClass mapping_class) {
 bool ParseFunctionWords(const std::string& text, const std::string& name,
                         FunctionWords* words) {
   FunctionWords read;
-  int number = 0;
-  for (const std::string& line : string_utils::SplitString(text, '\n')) {
-    ++number;
-    std::string spaced = line;
-    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
-    const std::vector<std::string> fields =
-        string_utils::SplitString(spaced, ' ');
-    std::vector<std::string> tokens;
-    for (const std::string& field : fields) {
-      if (!field.empty()) tokens.push_back(field);
-    }
-    if (tokens.empty() || tokens[0][0] == '#') continue;
-    const bool known = tokens.size() == 2 &&
-                       std::find(std::begin(kCategories), std::end(kCategories),
-                                 tokens[1]) != std::end(kCategories);
-    if (!known) {
+  for (const auto& line : ContentLines(text)) {
+    std::string word;
+    std::string category;
+    if (!SplitFunctionWordLine(line.second, &word, &category)) {
       TAVO_ERROR("%s:%d: not \"word category\" with a known category: %s",
-                 name.c_str(), number, line.c_str());
+                 name.c_str(), line.first, line.second.c_str());
       return false;
     }
-    read[tokens[1]].push_back(tokens[0]);
+    read[category].push_back(word);
   }
   *words = std::move(read);
   return true;
@@ -307,7 +293,7 @@ EngineLabelQuestionRewriter::Create(const TreeMap& voice_labels,
     }
   }
   rewriter->function_words_ = function_words;
-  for (const char* category : kCategories) {
+  for (const std::string& category : FunctionWordCategories()) {
     rewriter->function_words_[category];  // known even without words
   }
   return rewriter;

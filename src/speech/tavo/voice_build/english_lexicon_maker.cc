@@ -4,6 +4,7 @@
 
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
+#include "speech/tavo/voice_build/function_words.h"
 
 namespace speech {
 namespace tavo {
@@ -11,21 +12,6 @@ namespace {
 
 const char kLegalizingVowel[] = "ax";
 const char kLanguage[] = "en-US";
-const char* const kCategories[] = {"det", "in",  "to", "cc",   "md",
-                                   "aux", "pps", "wp", "other"};
-
-// The lines of `text` that are not blank or comments, with their numbers.
-std::vector<std::pair<int, std::string>> ContentLines(const std::string& text) {
-  std::vector<std::pair<int, std::string>> lines;
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    string_utils::StripWhitespace(&line);
-    if (line.empty() || line[0] == '#') continue;
-    lines.emplace_back(number, line);
-  }
-  return lines;
-}
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
@@ -216,13 +202,10 @@ void EnglishLexiconMaker::ReadContractions(const std::string& text,
 void EnglishLexiconMaker::ReadFunctionWords(const std::string& text,
                                             const std::string& name) {
   for (const auto& line : ContentLines(text)) {
-    const std::vector<std::string> fields =
-        string_utils::SplitString(line.second, ' ');
-    bool known = false;
-    for (const char* category : kCategories) {
-      known = known || (fields.size() == 2 && fields[1] == category);
-    }
-    if (!known || !ValidId(fields[0])) {
+    std::string word;
+    std::string category;
+    if (!SplitFunctionWordLine(line.second, &word, &category) ||
+        !ValidId(word)) {
       TAVO_ERROR(
           "%s:%d: expected \"word category\" with a category of "
           "det in to cc md aux pps wp other; line skipped",
@@ -230,7 +213,7 @@ void EnglishLexiconMaker::ReadFunctionWords(const std::string& text,
       ++counts_.bad_lines;
       continue;
     }
-    function_words_[string_utils::ToLower(fields[0])] = fields[1];
+    function_words_[string_utils::ToLower(word)] = category;
   }
 }
 
