@@ -31,9 +31,17 @@
 #include "speech/tavo/engine/common/core/bit_vector.h"
 #include "speech/tavo/engine/common/core/marisa_dictionary.h"
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
+#include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/shrunk_array_storage.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
+#include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
+#include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/tavo/engine/phonology/lexicon/lexicon_text.h"
+#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon.h"
+#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon_builder.h"
+#include "speech/tavo/engine/synthesizer/voice_info.h"
 #include "speech/tavo/voice_build/hts_voice_for_test.h"
 
 namespace {
@@ -299,6 +307,120 @@ void PageSeeds() {
 
 }  // namespace
 
+// Track files of 3 frames and 2 channels, with and without voicing bytes;
+// scale files for the models of pole_scale_file_fuzzer's utterance.
+void TrackAndScaleSeeds() {
+  for (const bool voicing : {true, false}) {
+    std::string bytes =
+        "EST_File Track\nDataType binary2\nNumFrames 3\nNumChannels 2\n"
+        "FrameShift 0.005\n";
+    bytes += voicing ? "VoicingEnabled true\n" : "";
+    bytes += "EST_Header_End\n";
+    const float times[] = {0.0f, 0.005f, 0.01f};
+    bytes.append(reinterpret_cast<const char*>(times), sizeof(times));
+    if (voicing) bytes.append("\1\0\1", 3);
+    const float values[] = {1.0f, -2.0f, 3.5f, 0.0f, 120.0f, 0.25f};
+    bytes.append(reinterpret_cast<const char*>(values), sizeof(values));
+    WriteSeed("track_fuzzer", voicing ? "voiced" : "plain", bytes);
+  }
+  WriteSeed("pole_scale_file_fuzzer", "scales",
+            "{xxxxxxsil-a+m -s0}=1.5,2\n"
+            "{xxxxxxsil-a+m -s2}=0.25 trailing\r\n"
+            "{xxxxxxa-m+i -s1}=nan,3\n"
+            "{xxxxxxa-m+i -s4}=inf\n"
+            "{xxxxxxa-m+i -s-1}=4\n"
+            "not a scale line\n");
+}
+
+// A small lexicon in the combined form and compressed by the builder.
+void LexiconSeeds() {
+  namespace tavo = speech::tavo;
+  const std::string text =
+      "header: \"CombinedLexicon\"\n"
+      "w { id: \"the_det\" p { id: \"en-us\" v: \"dh ax\" } "
+      "p { id: \"en-us.1\" v: \"dh iy1\" } s { id: \"s0\" v: \"the\" } "
+      "c: \"\" syn: FUNCTION }\n"
+      "w { id: \"read_present\" p { id: \"en-us\" v: \"r iy1 d\" } "
+      "s { id: \"s0\" v: \"read\" } s { id: \"s1\" v: \"Read\" } "
+      "c: \"present tense\" syn: CONTENT }\n"
+      "w { id: \"read_past\" p { id: \"en-us\" v: \"r eh1 d\" } "
+      "s { id: \"s0\" v: \"read\" } c: \"past tense\" syn: CONTENT }\n"
+      "w { id: \"tomato_n\" p { id: \"en-us\" v: \"t ax . m ey1 . t ow\" } "
+      "p { id: \"en-gb\" v: \"t ax . m aa1 . t ow\" } "
+      "s { id: \"s0\" v: \"tomato\" } c: \"\" syn: CONTENT }\n";
+  std::string binary;
+  if (!tavo::CombinedLexiconTextToBinary(text, &binary)) {
+    Fail("bad lexicon text");
+  }
+  WriteSeed("lexicon_fuzzer", "combined", binary);
+  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
+                                                          binary.size());
+  tavo::CombinedLexicon combined;
+  tavo::MarisaLexicon compressed;
+  if (!combined.Load(&memory, false) ||
+      !tavo::MarisaLexiconBuilder::Build(
+          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
+    Fail("cannot build the lexicon");
+  }
+  Saved("lexicon_fuzzer", "compressed",
+        [&compressed](FileResource* out) { return compressed.Save(out); });
+}
+
+// The synthetic HMM voice, flexible and re-encoded by each encoding's voice
+// class, with and without band aperiodicities.
+void HmmVoiceSeeds() {
+  namespace hmm = speech::tavo::hmm;
+  const std::string target = "hmm_voice_file_fuzzer";
+  for (const unsigned int voice_type : {5u, 0u}) {
+    hmm::TestHmmVoiceOptions options;
+    options.voice_type = voice_type;
+    const std::string suffix = "_type" + std::to_string(voice_type);
+    Saved(target, "flexible" + suffix, [&options](FileResource* out) {
+      return hmm::WriteTestHmmVoice(options, out);
+    });
+    hmm::SpecializedHmmVoice<hmm::StandardHmmVoiceTraits> source;
+    {
+      std::unique_ptr<SimpleFileResource> in(SimpleFileResource::Open(
+          TargetDir(target) + "/flexible" + suffix, FileResource::kRead));
+      if (in == nullptr ||
+          speech::tavo::VoiceInfo().Load(in.get()) ==
+              speech::tavo::VoiceInfo::kUnknown ||
+          !source.Load(in.get(), nullptr)) {
+        Fail("cannot read the flexible test voice back");
+      }
+    }
+    std::unique_ptr<hmm::HmmVoice> encoded[] = {
+        std::make_unique<hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits>>(),
+        std::make_unique<
+            hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint16_t>>>(),
+        std::make_unique<
+            hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint8_t>>>()};
+    const char* const names[] = {"lossless", "16bit", "8bit"};
+    // The tree seeds: the form byte of decision_tree_fuzzer, then the text
+    // section of the flexible voice or the compact block of its encodings.
+    auto form_byte = [](FileResource* out, char form) {
+      return out->write(&form, 1, 1) == 1;
+    };
+    Saved("decision_tree_fuzzer", "text" + suffix, [&](FileResource* out) {
+      return form_byte(out, 0) &&
+             source.tree_registry().Save(out, source.model_types());
+    });
+    hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits> compact;
+    if (!compact.CompressFrom(source)) Fail("cannot compile the trees");
+    Saved("decision_tree_fuzzer", "compact" + suffix, [&](FileResource* out) {
+      return form_byte(out, 1) &&
+             compact.tree_registry().Save(out, compact.model_types());
+    });
+    for (size_t i = 0; i < 3; ++i) {
+      // The 16-bit level tables make that file large: one is enough.
+      if (voice_type == 5 && i == 1) continue;
+      Saved(target, names[i] + suffix, [&](FileResource* out) {
+        return encoded[i]->CompressFrom(source) && encoded[i]->Save(out);
+      });
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: make_fuzz_seeds <dir>");
   g_root = argv[1];
@@ -308,6 +430,9 @@ int main(int argc, char** argv) {
   FstSeeds();
   GrammarArchiveSeeds();
   PageSeeds();
+  HmmVoiceSeeds();
+  TrackAndScaleSeeds();
+  LexiconSeeds();
   WriteSeed("hts_voice_fuzzer", "small",
             speech::tavo::voice_build::WriteHtsSource(
                 speech::tavo::voice_build::SmallHtsSource()));
