@@ -42,6 +42,7 @@
 #include "speech/tavo/engine/phonology/lexicon/marisa_lexicon.h"
 #include "speech/tavo/engine/phonology/lexicon/marisa_lexicon_builder.h"
 #include "speech/tavo/engine/synthesizer/voice_info.h"
+#include "speech/tavo/voice_build/hts_voice_converter.h"
 #include "speech/tavo/voice_build/hts_voice_for_test.h"
 
 namespace {
@@ -366,59 +367,79 @@ void LexiconSeeds() {
         [&compressed](FileResource* out) { return compressed.Save(out); });
 }
 
-// The synthetic HMM voice, flexible and re-encoded by each encoding's voice
-// class, with and without band aperiodicities.
-void HmmVoiceSeeds() {
+// One flexible HMM voice written by `write` as "flexible_<name>", then
+// re-encoded by each encoding's voice class ("<encoding>_<name>", the 16-bit
+// one only with `with_16bit`: its level tables make the file large); its
+// trees are the seeds of decision_tree_fuzzer, behind that target's form
+// byte, as text and compiled.
+template <class Write>
+void HmmVoiceSeeds(const std::string& name, bool with_16bit, Write write) {
   namespace hmm = speech::tavo::hmm;
   const std::string target = "hmm_voice_file_fuzzer";
+  Saved(target, "flexible_" + name, write);
+  hmm::SpecializedHmmVoice<hmm::StandardHmmVoiceTraits> source;
+  {
+    std::unique_ptr<SimpleFileResource> in(SimpleFileResource::Open(
+        TargetDir(target) + "/flexible_" + name, FileResource::kRead));
+    if (in == nullptr ||
+        speech::tavo::VoiceInfo().Load(in.get()) ==
+            speech::tavo::VoiceInfo::kUnknown ||
+        !source.Load(in.get(), nullptr)) {
+      Fail("cannot read the flexible voice " + name + " back");
+    }
+  }
+  hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits> lossless;
+  hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint16_t>> q16;
+  hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint8_t>> q8;
+  const std::pair<const char*, hmm::HmmVoice*> encodings[] = {
+      {"lossless_", &lossless},
+      {"16bit_", with_16bit ? &q16 : nullptr},
+      {"8bit_", &q8}};
+  for (const auto& encoding : encodings) {
+    if (encoding.second == nullptr) continue;
+    Saved(target, encoding.first + name,
+          [&encoding, &source](FileResource* out) {
+            return encoding.second->CompressFrom(source) &&
+                   encoding.second->Save(out);
+          });
+  }
+  auto form_byte = [](FileResource* out, char form) {
+    return out->write(&form, 1, 1) == 1;
+  };
+  Saved("decision_tree_fuzzer", "text_" + name, [&](FileResource* out) {
+    return form_byte(out, 0) &&
+           source.tree_registry().Save(out, source.model_types());
+  });
+  Saved("decision_tree_fuzzer", "compact_" + name, [&](FileResource* out) {
+    return form_byte(out, 1) &&
+           lossless.tree_registry().Save(out, lossless.model_types());
+  });
+}
+
+// The synthetic test voice with and without band aperiodicities, and the
+// small open voice source converted at a low order.
+void HmmVoiceSeeds() {
+  namespace hmm = speech::tavo::hmm;
+  namespace vb = speech::tavo::voice_build;
   for (const unsigned int voice_type : {5u, 0u}) {
     hmm::TestHmmVoiceOptions options;
     options.voice_type = voice_type;
-    const std::string suffix = "_type" + std::to_string(voice_type);
-    Saved(target, "flexible" + suffix, [&options](FileResource* out) {
-      return hmm::WriteTestHmmVoice(options, out);
-    });
-    hmm::SpecializedHmmVoice<hmm::StandardHmmVoiceTraits> source;
-    {
-      std::unique_ptr<SimpleFileResource> in(SimpleFileResource::Open(
-          TargetDir(target) + "/flexible" + suffix, FileResource::kRead));
-      if (in == nullptr ||
-          speech::tavo::VoiceInfo().Load(in.get()) ==
-              speech::tavo::VoiceInfo::kUnknown ||
-          !source.Load(in.get(), nullptr)) {
-        Fail("cannot read the flexible test voice back");
-      }
-    }
-    std::unique_ptr<hmm::HmmVoice> encoded[] = {
-        std::make_unique<hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits>>(),
-        std::make_unique<
-            hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint16_t>>>(),
-        std::make_unique<
-            hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint8_t>>>()};
-    const char* const names[] = {"lossless", "16bit", "8bit"};
-    // The tree seeds: the form byte of decision_tree_fuzzer, then the text
-    // section of the flexible voice or the compact block of its encodings.
-    auto form_byte = [](FileResource* out, char form) {
-      return out->write(&form, 1, 1) == 1;
-    };
-    Saved("decision_tree_fuzzer", "text" + suffix, [&](FileResource* out) {
-      return form_byte(out, 0) &&
-             source.tree_registry().Save(out, source.model_types());
-    });
-    hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits> compact;
-    if (!compact.CompressFrom(source)) Fail("cannot compile the trees");
-    Saved("decision_tree_fuzzer", "compact" + suffix, [&](FileResource* out) {
-      return form_byte(out, 1) &&
-             compact.tree_registry().Save(out, compact.model_types());
-    });
-    for (size_t i = 0; i < 3; ++i) {
-      // The 16-bit level tables make that file large: one is enough.
-      if (voice_type == 5 && i == 1) continue;
-      Saved(target, names[i] + suffix, [&](FileResource* out) {
-        return encoded[i]->CompressFrom(source) && encoded[i]->Save(out);
-      });
-    }
+    HmmVoiceSeeds("type" + std::to_string(voice_type), voice_type == 0,
+                  [&options](FileResource* out) {
+                    return hmm::WriteTestHmmVoice(options, out);
+                  });
   }
+  HmmVoiceSeeds("small_hts", true, [](FileResource* out) {
+    vb::HtsVoiceSource source;
+    if (!vb::ReadHtsVoice(vb::WriteHtsSource(vb::SmallHtsSource()), &source)) {
+      return false;
+    }
+    vb::ConversionOptions options;
+    options.order = 4;
+    vb::IdentityQuestionRewriter identity;
+    vb::ConversionReport report;
+    return vb::ConvertHtsVoice(options, &identity, &source, out, &report);
+  });
 }
 
 int main(int argc, char** argv) {
