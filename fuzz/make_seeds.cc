@@ -416,19 +416,15 @@ void HmmVoiceSeeds(const std::string& name, bool with_16bit, Write write) {
   });
 }
 
-// The synthetic test voice with and without band aperiodicities, and the
-// small open voice source converted at a low order.
+// The synthetic test voice (with band aperiodicities) and the small open
+// voice source converted at a low order. Larger seeds would make every
+// input as large and the fuzzing slow.
 void HmmVoiceSeeds() {
   namespace hmm = speech::tavo::hmm;
   namespace vb = speech::tavo::voice_build;
-  for (const unsigned int voice_type : {5u, 0u}) {
-    hmm::TestHmmVoiceOptions options;
-    options.voice_type = voice_type;
-    HmmVoiceSeeds("type" + std::to_string(voice_type), voice_type == 0,
-                  [&options](FileResource* out) {
-                    return hmm::WriteTestHmmVoice(options, out);
-                  });
-  }
+  HmmVoiceSeeds("test", false, [](FileResource* out) {
+    return hmm::WriteTestHmmVoice(hmm::TestHmmVoiceOptions(), out);
+  });
   HmmVoiceSeeds("small_hts", true, [](FileResource* out) {
     vb::HtsVoiceSource source;
     if (!vb::ReadHtsVoice(vb::WriteHtsSource(vb::SmallHtsSource()), &source)) {
