@@ -1,12 +1,14 @@
 // Writes the seed corpus of every fuzz target: small valid inputs made with
 // the project's own writers (every registered FST type on every arc type it
 // is registered for, aligned and not, every compactor; every binary record;
-// parameter and project texts; page-message scripts).
+// parameter and project texts; page-message scripts; HMM voices in every
+// encoding and their trees; tracks, scale files and lexicons).
 //
 //   make_fuzz_seeds <dir>    writes <dir>/<target>/<seed> for every target
 //
 // The committed seeds in fuzz/seeds are this program's output; run it again
-// after a writer changes.
+// after a writer changes. (The HMM voice seeds are too large to commit; the
+// fuzz script writes them afresh for every run.)
 
 #include <sys/stat.h>
 
