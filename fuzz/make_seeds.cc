@@ -31,6 +31,7 @@
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/bit_vector.h"
+#include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/marisa_dictionary.h"
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
@@ -55,6 +56,14 @@ using speech::tavo::FileResource;
 using speech::tavo::SimpleFileResource;
 
 std::string g_root;
+
+// Errors of the writers, on stderr; their progress lines are dropped.
+void ErrorsOnly(speech::tavo::LogLevel level, const char* component,
+                const char* message) {
+  if (level >= speech::tavo::LogLevel::Error) {
+    std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", component, message);
+  }
+}
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "make_fuzz_seeds: %s\n", what.c_str());
@@ -443,6 +452,7 @@ void HmmVoiceSeeds() {
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: make_fuzz_seeds <dir>");
   g_root = argv[1];
+  speech::tavo::Logger::Instance().SetCallback(&ErrorsOnly);
   mkdir(g_root.c_str(), 0755);
   ParameterSeeds();
   BinaryRecordSeeds();
