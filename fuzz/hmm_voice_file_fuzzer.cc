@@ -45,6 +45,8 @@ bool LookUp(const Registry& registry, const Set& set, const std::string& label,
   return true;
 }
 
+// When `loaded` is of `Traits`: every tree walked for each label, each PDF
+// found read into a model as synthesis reads it.
 template <class Traits>
 void UseVoice(const hmm::HmmVoice& loaded) {
   const auto* voice =
