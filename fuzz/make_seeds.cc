@@ -1,12 +1,14 @@
 // Writes the seed corpus of every fuzz target: small valid inputs made with
 // the project's own writers (every registered FST type on every arc type it
 // is registered for, aligned and not, every compactor; every binary record;
-// parameter and project texts; page-message scripts).
+// parameter and project texts; page-message scripts; HMM voices in every
+// encoding and their trees; tracks, scale files and lexicons).
 //
 //   make_fuzz_seeds <dir>    writes <dir>/<target>/<seed> for every target
 //
 // The committed seeds in fuzz/seeds are this program's output; run it again
-// after a writer changes.
+// after a writer changes. (The HMM voice seeds are too large to commit; the
+// fuzz script writes them afresh for every run.)
 
 #include <sys/stat.h>
 
@@ -29,11 +31,21 @@
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/engine/common/compat/sttable_writer.h"
 #include "speech/tavo/engine/common/core/bit_vector.h"
+#include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/marisa_dictionary.h"
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
+#include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/shrunk_array_storage.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
+#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
+#include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
+#include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/tavo/engine/phonology/lexicon/lexicon_text.h"
+#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon.h"
+#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon_builder.h"
+#include "speech/tavo/engine/synthesizer/voice_info.h"
+#include "speech/tavo/voice_build/hts_voice_converter.h"
 #include "speech/tavo/voice_build/hts_voice_for_test.h"
 
 namespace {
@@ -44,6 +56,14 @@ using speech::tavo::FileResource;
 using speech::tavo::SimpleFileResource;
 
 std::string g_root;
+
+// Errors of the writers, on stderr; their progress lines are dropped.
+void ErrorsOnly(speech::tavo::LogLevel level, const char* component,
+                const char* message) {
+  if (level >= speech::tavo::LogLevel::Error) {
+    std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", component, message);
+  }
+}
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "make_fuzz_seeds: %s\n", what.c_str());
@@ -299,15 +319,149 @@ void PageSeeds() {
 
 }  // namespace
 
+// Track files of 3 frames and 2 channels, with and without voicing bytes;
+// scale files for the models of pole_scale_file_fuzzer's utterance.
+void TrackAndScaleSeeds() {
+  for (const bool voicing : {true, false}) {
+    std::string bytes =
+        "EST_File Track\nDataType binary2\nNumFrames 3\nNumChannels 2\n"
+        "FrameShift 0.005\n";
+    bytes += voicing ? "VoicingEnabled true\n" : "";
+    bytes += "EST_Header_End\n";
+    const float times[] = {0.0f, 0.005f, 0.01f};
+    bytes.append(reinterpret_cast<const char*>(times), sizeof(times));
+    if (voicing) bytes.append("\1\0\1", 3);
+    const float values[] = {1.0f, -2.0f, 3.5f, 0.0f, 120.0f, 0.25f};
+    bytes.append(reinterpret_cast<const char*>(values), sizeof(values));
+    WriteSeed("track_fuzzer", voicing ? "voiced" : "plain", bytes);
+  }
+  WriteSeed("pole_scale_file_fuzzer", "scales",
+            "{xxxxxxsil-a+m -s0}=1.5,2\n"
+            "{xxxxxxsil-a+m -s2}=0.25 trailing\r\n"
+            "{xxxxxxa-m+i -s1}=nan,3\n"
+            "{xxxxxxa-m+i -s4}=inf\n"
+            "{xxxxxxa-m+i -s-1}=4\n"
+            "not a scale line\n");
+}
+
+// A small lexicon in the combined form and compressed by the builder.
+void LexiconSeeds() {
+  namespace tavo = speech::tavo;
+  const std::string text =
+      "header: \"CombinedLexicon\"\n"
+      "w { id: \"the_det\" p { id: \"en-us\" v: \"dh ax\" } "
+      "p { id: \"en-us.1\" v: \"dh iy1\" } s { id: \"s0\" v: \"the\" } "
+      "c: \"\" syn: FUNCTION }\n"
+      "w { id: \"read_present\" p { id: \"en-us\" v: \"r iy1 d\" } "
+      "s { id: \"s0\" v: \"read\" } s { id: \"s1\" v: \"Read\" } "
+      "c: \"present tense\" syn: CONTENT }\n"
+      "w { id: \"read_past\" p { id: \"en-us\" v: \"r eh1 d\" } "
+      "s { id: \"s0\" v: \"read\" } c: \"past tense\" syn: CONTENT }\n"
+      "w { id: \"tomato_n\" p { id: \"en-us\" v: \"t ax . m ey1 . t ow\" } "
+      "p { id: \"en-gb\" v: \"t ax . m aa1 . t ow\" } "
+      "s { id: \"s0\" v: \"tomato\" } c: \"\" syn: CONTENT }\n";
+  std::string binary;
+  if (!tavo::CombinedLexiconTextToBinary(text, &binary)) {
+    Fail("bad lexicon text");
+  }
+  WriteSeed("lexicon_fuzzer", "combined", binary);
+  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
+                                                          binary.size());
+  tavo::CombinedLexicon combined;
+  tavo::MarisaLexicon compressed;
+  if (!combined.Load(&memory, false) ||
+      !tavo::MarisaLexiconBuilder::Build(
+          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
+    Fail("cannot build the lexicon");
+  }
+  Saved("lexicon_fuzzer", "compressed",
+        [&compressed](FileResource* out) { return compressed.Save(out); });
+}
+
+// One flexible HMM voice written by `write` as "flexible_<name>", then
+// re-encoded by each encoding's voice class ("<encoding>_<name>", the 16-bit
+// one only with `with_16bit`: its level tables make the file large); its
+// trees are the seeds of decision_tree_fuzzer, behind that target's form
+// byte, as text and compiled.
+template <class Write>
+void HmmVoiceSeeds(const std::string& name, bool with_16bit, Write write) {
+  namespace hmm = speech::tavo::hmm;
+  const std::string target = "hmm_voice_file_fuzzer";
+  Saved(target, "flexible_" + name, write);
+  hmm::SpecializedHmmVoice<hmm::StandardHmmVoiceTraits> source;
+  {
+    std::unique_ptr<SimpleFileResource> in(SimpleFileResource::Open(
+        TargetDir(target) + "/flexible_" + name, FileResource::kRead));
+    if (in == nullptr ||
+        speech::tavo::VoiceInfo().Load(in.get()) ==
+            speech::tavo::VoiceInfo::kUnknown ||
+        !source.Load(in.get(), nullptr)) {
+      Fail("cannot read the flexible voice " + name + " back");
+    }
+  }
+  hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits> lossless;
+  hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint16_t>> q16;
+  hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint8_t>> q8;
+  const std::pair<const char*, hmm::HmmVoice*> encodings[] = {
+      {"lossless_", &lossless},
+      {"16bit_", with_16bit ? &q16 : nullptr},
+      {"8bit_", &q8}};
+  for (const auto& encoding : encodings) {
+    if (encoding.second == nullptr) continue;
+    Saved(target, encoding.first + name,
+          [&encoding, &source](FileResource* out) {
+            return encoding.second->CompressFrom(source) &&
+                   encoding.second->Save(out);
+          });
+  }
+  auto form_byte = [](FileResource* out, char form) {
+    return out->write(&form, 1, 1) == 1;
+  };
+  Saved("decision_tree_fuzzer", "text_" + name, [&](FileResource* out) {
+    return form_byte(out, 0) &&
+           source.tree_registry().Save(out, source.model_types());
+  });
+  Saved("decision_tree_fuzzer", "compact_" + name, [&](FileResource* out) {
+    return form_byte(out, 1) &&
+           lossless.tree_registry().Save(out, lossless.model_types());
+  });
+}
+
+// The synthetic test voice (with band aperiodicities) and the small open
+// voice source converted at a low order. Larger seeds would make every
+// input as large and the fuzzing slow.
+void HmmVoiceSeeds() {
+  namespace hmm = speech::tavo::hmm;
+  namespace vb = speech::tavo::voice_build;
+  HmmVoiceSeeds("test", false, [](FileResource* out) {
+    return hmm::WriteTestHmmVoice(hmm::TestHmmVoiceOptions(), out);
+  });
+  HmmVoiceSeeds("small_hts", true, [](FileResource* out) {
+    vb::HtsVoiceSource source;
+    if (!vb::ReadHtsVoice(vb::WriteHtsSource(vb::SmallHtsSource()), &source)) {
+      return false;
+    }
+    vb::ConversionOptions options;
+    options.order = 4;
+    vb::IdentityQuestionRewriter identity;
+    vb::ConversionReport report;
+    return vb::ConvertHtsVoice(options, &identity, &source, out, &report);
+  });
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) Fail("usage: make_fuzz_seeds <dir>");
   g_root = argv[1];
+  speech::tavo::Logger::Instance().SetCallback(&ErrorsOnly);
   mkdir(g_root.c_str(), 0755);
   ParameterSeeds();
   BinaryRecordSeeds();
   FstSeeds();
   GrammarArchiveSeeds();
   PageSeeds();
+  HmmVoiceSeeds();
+  TrackAndScaleSeeds();
+  LexiconSeeds();
   WriteSeed("hts_voice_fuzzer", "small",
             speech::tavo::voice_build::WriteHtsSource(
                 speech::tavo::voice_build::SmallHtsSource()));

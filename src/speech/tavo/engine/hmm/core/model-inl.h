@@ -3,6 +3,7 @@
 #ifndef SPEECH_TAVO_ENGINE_HMM_CORE_MODEL_INL_H_
 #define SPEECH_TAVO_ENGINE_HMM_CORE_MODEL_INL_H_
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -151,7 +152,7 @@ bool MultiSpaceModel::SetupDuration(const SynthParams* params,
           "Invalid duration PDF dur_estimate: pdf_id: %d state: %d final "
           "dur: %d (mean: %f var: %f)",
           static_cast<int>(pdf), static_cast<int>(i),
-          e < 1e9f ? static_cast<int>(e) : -1, m, v);
+          e > -1e9f && e < 1e9f ? static_cast<int>(e) : -1, m, v);
       return false;
     }
     MultiSpaceState& state = states[i];
@@ -159,6 +160,13 @@ bool MultiSpaceModel::SetupDuration(const SynthParams* params,
     const float x = e + carry;
     uint32_t d = x < 0.5f ? 0u : static_cast<uint32_t>(x + 0.5f);
     if (d == 0) d = 1;
+    // Each state is below 1e9 frames, but a few of them can pass the
+    // range of the total.
+    if (d > static_cast<uint32_t>(INT32_MAX - total_duration)) {
+      TAVO_ERROR("Duration PDF %d gives a model over %d frames",
+                 static_cast<int>(pdf), static_cast<int>(INT32_MAX));
+      return false;
+    }
     state.duration = static_cast<int32_t>(d);
     total_duration += static_cast<int32_t>(d);
     carry = carry + (e - static_cast<float>(d));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -224,6 +225,33 @@ TYPED_TEST(StateLookupTest, IndicesOutsideThePoolsFail) {
   MultiSpaceModel bigger(5, nullptr, nullptr);
   EXPECT_FALSE(bigger.SetupDuration(&this->params_, *this->pools_, 0, nullptr,
                                     carry, false));
+}
+
+// Damaged duration densities: a huge negative mean, and state means each in
+// range whose sum is not. Both fail with an error line and no overflow.
+TEST(DurationPdfDamageTest, OutOfRangeDurationsFail) {
+  struct Case {
+    float mean;
+    const char* error;
+  } cases[] = {
+      {-2.5e38f, "Invalid duration PDF"},
+      {9e8f, "gives a model over"},
+  };
+  SynthParams params;
+  for (const Case& c : cases) {
+    StandardPdfPools pools;
+    MakeFlexiblePools(&pools);
+    std::vector<std::vector<std::vector<OneDimPdf>>> durations(
+        3, {{{c.mean, 0.05f}}});
+    ASSERT_TRUE(FillPool(1, durations, &pools.durations));
+    MultiSpaceModel model(3, nullptr, nullptr);
+    LogCapture log;
+    float carry = 0.0f;
+    EXPECT_FALSE(model.SetupDuration(&params, pools, 0, nullptr, carry, false));
+    ASSERT_EQ(1u, log.Texts(LogLevel::Error).size()) << c.mean;
+    EXPECT_NE(std::string::npos, log.Texts(LogLevel::Error)[0].find(c.error))
+        << log.Texts(LogLevel::Error)[0];
+  }
 }
 
 TEST(SetTotalDurTest, Rescaling) {
