@@ -142,6 +142,9 @@ fetch() {  # file name of a pinned package
   fi
 }
 extract="$work_root/src.tmp"
+tmp=""
+# Whatever a failed run leaves half made goes; the voice in place stays.
+trap 'rm -rf "$extract" ${tmp:+"$tmp"}' EXIT
 rm -rf "$extract"
 mkdir -p "$extract"
 while read -r hash file; do
@@ -155,7 +158,7 @@ while read -r hash file; do
     mv "$debs/$file" "$debs/$file.mismatch"
     echo "build-voice: ERROR: SHA-256 MISMATCH for $file" >&2
     echo "  pinned in voices/en-us/sources.sha256: $hash" >&2
-    echo "  downloaded:                            $actual" >&2
+    echo "  got:                                   $actual" >&2
     die "refusing the package (kept as $(rel "$debs/$file.mismatch")); nothing was written"
   fi
   dpkg-deb -x "$debs/$file" "$extract" || die "cannot unpack $file"
@@ -169,7 +172,6 @@ cmudict="$src/usr/share/festival/dicts/cmu/cmudict-0.4.out"
 [ -f "$cmudict" ] || die "the package holds no $(rel "$cmudict")"
 
 tmp=$(mktemp -d "$work_root/en-us.tmp.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
 step() {  # name, command...: runs one tool, its output indented
   local name=$1 t0
   shift
