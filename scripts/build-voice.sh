@@ -19,8 +19,15 @@
 # skips a rebuild when nothing changed; the same inputs give the same bytes.
 #
 # Environment:
-#   TAVO_DEB_DIR  a directory that may hold the pinned .deb files; a file
-#                 there whose hash matches is used instead of downloading.
+#   TAVO_DEB_DIR       a directory that may hold the pinned .deb files; a
+#                      file there whose hash matches is used instead of
+#                      downloading.
+#   TAVO_VOICE_TOOLS   a directory holding the five tools already built; the
+#                      release build is then skipped.
+#   TAVO_VOICE_INPUT   the developer-written files (default voices/en-us).
+#   TAVO_VOICE_WORK    where the packages, the unpacked files and the voice
+#                      (en-us) go (default build/voices).
+#   TAVO_APT_GET       the apt-get command (default apt-get).
 #
 # Exit status: 0 built or up to date; 1 failed (message on the standard
 # error); 3 this tree lacks a tool or a voice data file the build needs yet
@@ -28,8 +35,10 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-voice_dir="$root/voices/en-us"
-work_root="$root/build/voices"
+voice_dir=${TAVO_VOICE_INPUT:-$root/voices/en-us}
+work_root=${TAVO_VOICE_WORK:-$root/build/voices}
+apt_get=${TAVO_APT_GET:-apt-get}
+tools_dir=${TAVO_VOICE_TOOLS:-}
 out="$work_root/en-us"
 release="$root/build/release"
 build_log="$work_root/build-tools.log"
@@ -69,16 +78,22 @@ for f in "${data_files[@]}"; do
   [ -f "$voice_dir/$f" ] || missing+=("voices/en-us/$f")
 done
 
-say "configuring the release tools"
-if ! "$root/scripts/build.sh" release -t targets all >"$work_root/targets.txt" \
-    2>"$build_log"; then
-  tail -n 20 "$build_log" >&2
-  die "the release tree could not be configured (see $(rel "$build_log"))"
+if [ -n "$tools_dir" ]; then
+  for t in "${tools[@]}"; do
+    [ -x "$tools_dir/$t" ] || missing+=("the tool $t (${tool_origin[$t]})")
+  done
+else
+  say "configuring the release tools"
+  if ! "$root/scripts/build.sh" release -t targets all \
+      >"$work_root/targets.txt" 2>"$build_log"; then
+    tail -n 20 "$build_log" >&2
+    die "the release tree could not be configured (see $(rel "$build_log"))"
+  fi
+  for t in "${tools[@]}"; do
+    grep -q "^$t: " "$work_root/targets.txt" ||
+      missing+=("the tool $t (${tool_origin[$t]})")
+  done
 fi
-for t in "${tools[@]}"; do
-  grep -q "^$t: " "$work_root/targets.txt" ||
-    missing+=("the tool $t (${tool_origin[$t]})")
-done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "build-voice: cannot build the voice: this tree lacks" >&2
   for m in "${missing[@]}"; do echo "  - $m" >&2; done
@@ -86,13 +101,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 3
 fi
 
-say "building ${tools[*]} (release; output in $(rel "$build_log"))"
-if ! "$root/scripts/build.sh" release "${tools[@]}" "${ninja_args[@]}" \
-    >"$build_log" 2>&1; then
-  tail -n 20 "$build_log" >&2
-  die "the tools did not build (see $(rel "$build_log"))"
+if [ -z "$tools_dir" ]; then
+  say "building ${tools[*]} (release; output in $(rel "$build_log"))"
+  if ! "$root/scripts/build.sh" release "${tools[@]}" "${ninja_args[@]}" \
+      >"$build_log" 2>&1; then
+    tail -n 20 "$build_log" >&2
+    die "the tools did not build (see $(rel "$build_log"))"
+  fi
+  tools_dir="$release/tools"
 fi
-tool_path() { echo "$release/tools/$1"; }
+tool_path() { echo "$tools_dir/$1"; }
 for t in "${tools[@]}"; do
   [ -x "$(tool_path "$t")" ] || die "the tool $(rel "$(tool_path "$t")") was not built"
 done
@@ -114,7 +132,7 @@ fi
 debs="$work_root/debs"
 mkdir -p "$debs"
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ] && [ -z "${TAVO_APT_GET:-}" ]; then SUDO="sudo"; fi
 updated=false
 fetch() {  # file name of a pinned package
   local file=$1 name version
@@ -127,13 +145,13 @@ fetch() {  # file name of a pinned package
     return 0
   fi
   say "downloading $name $version"
-  if ! (cd "$debs" && apt-get download "$name=$version") >"$debs/apt.log" 2>&1; then
+  if ! (cd "$debs" && $apt_get download "$name=$version") >"$debs/apt.log" 2>&1; then
     if ! $updated; then
       say "$name not found; updating the package lists"
       updated=true
-      $SUDO apt-get update -qq >>"$debs/apt.log" 2>&1 ||
+      $SUDO $apt_get update -qq >>"$debs/apt.log" 2>&1 ||
         say "apt-get update failed (see $(rel "$debs/apt.log"))"
-      if (cd "$debs" && apt-get download "$name=$version") >>"$debs/apt.log" 2>&1; then
+      if (cd "$debs" && $apt_get download "$name=$version") >>"$debs/apt.log" 2>&1; then
         return 0
       fi
     fi
