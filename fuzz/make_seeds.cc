@@ -34,6 +34,7 @@
 #include "speech/tavo/engine/common/core/shrunk_array_storage.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
+#include "speech/tavo/voice_build/hts_voice_for_test.h"
 
 namespace {
 
@@ -307,5 +308,8 @@ int main(int argc, char** argv) {
   FstSeeds();
   GrammarArchiveSeeds();
   PageSeeds();
+  WriteSeed("hts_voice_fuzzer", "small",
+            speech::tavo::voice_build::WriteHtsSource(
+                speech::tavo::voice_build::SmallHtsSource()));
   return 0;
 }

@@ -33,6 +33,39 @@ double WarpedFrequency(double w, double alpha) {
   return w + 2 * std::atan(alpha * std::sin(w) / (1 - alpha * std::cos(w)));
 }
 
+std::vector<float> ResonatorMelCepstrum(const std::vector<double>& formants,
+                                        const std::vector<double>& bandwidths,
+                                        int m, double alpha, double fs,
+                                        double log_gain, int points) {
+  std::vector<double> level(points);
+  std::vector<double> warped(points);
+  double mean = 0;
+  for (int k = 0; k < points; ++k) {
+    warped[k] = M_PI * (k + 0.5) / points;
+    const double w = WarpedFrequency(warped[k], -alpha);
+    double l = 0;
+    for (size_t f = 0; f < formants.size() && f < bandwidths.size(); ++f) {
+      const double r = std::exp(-M_PI * bandwidths[f] / fs);
+      const double theta = 2 * M_PI * formants[f] / fs;
+      const double a = 1 + r * r - 2 * r * std::cos(theta - w);
+      const double b = 1 + r * r - 2 * r * std::cos(theta + w);
+      l -= 0.5 * (std::log(a) + std::log(b));
+    }
+    level[k] = l;
+    mean += l / points;
+  }
+  std::vector<float> c(m + 1);
+  for (int i = 0; i <= m; ++i) {
+    double sum = 0;
+    for (int k = 0; k < points; ++k) {
+      sum += (level[k] - mean) * std::cos(i * warped[k]);
+    }
+    c[i] = static_cast<float>(sum / points * (i == 0 ? 1 : 2));
+  }
+  c[0] = static_cast<float>(log_gain);
+  return c;
+}
+
 std::vector<float> VowelMelCepstrum(int m, float alpha, float fs,
                                     float log_gain) {
   const int k_points = 2048;

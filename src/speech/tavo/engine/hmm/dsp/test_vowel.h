@@ -17,6 +17,14 @@ namespace dsp {
 std::vector<float> VowelMelCepstrum(int m, float alpha, float fs,
                                     float log_gain);
 
+// Mel-cepstrum c[0..m] at warping alpha and rate fs of the envelope of
+// two-pole resonators at `formants` Hz with `bandwidths` Hz, by quadrature
+// over `points` warped frequencies; c[0] is log_gain (the mean log level
+// dropped).
+std::vector<float> ResonatorMelCepstrum(const std::vector<double>& formants,
+                                        const std::vector<double>& bandwidths,
+                                        int m, double alpha, double fs,
+                                        double log_gain, int points = 1024);
 // The warped frequency of w (radians per sample) at warping alpha.
 double WarpedFrequency(double w, double alpha);
 

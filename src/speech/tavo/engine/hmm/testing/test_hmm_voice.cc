@@ -7,12 +7,10 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
-#include "speech/tavo/engine/hmm/core/io_section_tags.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_io.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 #include "speech/tavo/engine/hmm/testing/voice_builder.h"
-#include "speech/tavo/engine/synthesizer/voice_info.h"
 #include "strings/stringprintf.h"
 
 namespace speech {
@@ -57,34 +55,12 @@ const int kDurations[kNumPhones][kStates] = {
 // axis and turned into cosine coefficients; c[0] carries the gain.
 std::vector<float> PhoneMelCepstrum(int phone, double fs) {
   const Envelope& envelope = kEnvelopes[phone];
-  const int points = 1024;
-  std::vector<double> level(points);
-  std::vector<double> warped(points);
-  double mean = 0;
-  for (int k = 0; k < points; ++k) {
-    warped[k] = M_PI * (k + 0.5) / points;
-    const double w = dsp::WarpedFrequency(warped[k], -kAlpha);
-    double l = 0;
-    for (int f = 0; f < envelope.count; ++f) {
-      const double r = std::exp(-M_PI * envelope.bandwidths[f] / fs);
-      const double theta = 2 * M_PI * envelope.formants[f] / fs;
-      const double a = 1 + r * r - 2 * r * std::cos(theta - w);
-      const double b = 1 + r * r - 2 * r * std::cos(theta + w);
-      l -= 0.5 * (std::log(a) + std::log(b));
-    }
-    level[k] = l;
-    mean += l / points;
-  }
-  std::vector<float> c(kOrder + 1);
-  for (int i = 0; i <= kOrder; ++i) {
-    double sum = 0;
-    for (int k = 0; k < points; ++k) {
-      sum += (level[k] - mean) * std::cos(i * warped[k]);
-    }
-    c[i] = static_cast<float>(sum / points * (i == 0 ? 1 : 2));
-  }
-  c[0] = static_cast<float>(envelope.gain);
-  return c;
+  return dsp::ResonatorMelCepstrum(
+      std::vector<double>(envelope.formants,
+                          envelope.formants + envelope.count),
+      std::vector<double>(envelope.bandwidths,
+                          envelope.bandwidths + envelope.count),
+      kOrder, kAlpha, fs, envelope.gain);
 }
 
 // Mean and variance of the static part, zero-mean deltas.
@@ -354,15 +330,7 @@ bool WriteTestHmmVoice(const TestHmmVoiceOptions& options, FileResource* file) {
   SetGlobalVariances(pools, has_me, &builder);
   if (!builder.SetRegressionClasses(RegressionClasses(has_me))) return false;
 
-  VoiceInfo(VoiceInfo::kHmm).Save(file);
-  return WriteAlignedString(file, MakeOpenTag("BRASK-HMM-VOICE")) &&
-         voice.SaveHeader(file) && trees.Save(file, voice.model_types()) &&
-         WriteAlignedString(file, MakeOpenTag("MODELS")) &&
-         pools.Save(file, has_me) &&
-         WriteAlignedString(file, MakeCloseTag("MODELS")) &&
-         voice.SaveDynamicWindows(file) && voice.SaveGlobalVariance(file) &&
-         voice.SaveRegressionClassMapping(file) &&
-         WriteAlignedString(file, MakeCloseTag("BRASK-HMM-VOICE"));
+  return WriteFlexibleVoice(voice, trees, pools, file);
 }
 
 std::string TestHmmVoiceParams(const TestHmmVoiceOptions& options) {

@@ -10,6 +10,7 @@
 #include "speech/tavo/engine/common/core/file_utils.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/core/io_section_tags.h"
+#include "speech/tavo/engine/synthesizer/voice_info.h"
 
 namespace speech {
 namespace tavo {
@@ -155,6 +156,20 @@ bool BaseSectionsVoice::Save(FileResource* file) const {
   return WriteAlignedString(file, MakeOpenTag("BRASK-HMM-VOICE")) &&
          SaveHeader(file) && SaveDynamicWindows(file) &&
          SaveGlobalVariance(file) && SaveRegressionClassMapping(file) &&
+         WriteAlignedString(file, MakeCloseTag("BRASK-HMM-VOICE"));
+}
+
+bool WriteFlexibleVoice(const BaseSectionsVoice& voice,
+                        const RegularDecisionTreeRegistry& trees,
+                        const StandardPdfPools& pools, FileResource* file) {
+  VoiceInfo(VoiceInfo::kHmm).Save(file);
+  return WriteAlignedString(file, MakeOpenTag("BRASK-HMM-VOICE")) &&
+         voice.SaveHeader(file) && trees.Save(file, voice.model_types()) &&
+         WriteAlignedString(file, MakeOpenTag("MODELS")) &&
+         pools.Save(file, voice.has_mixed_excitation()) &&
+         WriteAlignedString(file, MakeCloseTag("MODELS")) &&
+         voice.SaveDynamicWindows(file) && voice.SaveGlobalVariance(file) &&
+         voice.SaveRegressionClassMapping(file) &&
          WriteAlignedString(file, MakeCloseTag("BRASK-HMM-VOICE"));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
+#include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/pdf_pools/compress_pools.h"
 #include "speech/tavo/engine/hmm/pdf_pools/lossless_pdf_pool.h"
 #include "speech/tavo/engine/hmm/pdf_pools/quantized_pdf_pool.h"
@@ -104,6 +105,15 @@ class BaseSectionsVoice : public HmmVoice {
   bool CompressFrom(const HmmVoice&) override { return false; }
   int GetCepstralOrder() const override { return 0; }
 };
+
+// Writes a whole flexible voice file: the voice-info line,
+// "<BRASK-HMM-VOICE>", the header of `voice`, `trees` for its streams,
+// `pools` between "<MODELS>" tags, the windows, global variances and
+// regression classes of `voice` and the closing line. False when a write
+// fails.
+bool WriteFlexibleVoice(const BaseSectionsVoice& voice,
+                        const RegularDecisionTreeRegistry& trees,
+                        const StandardPdfPools& pools, FileResource* file);
 
 }  // namespace hmm
 }  // namespace tavo
