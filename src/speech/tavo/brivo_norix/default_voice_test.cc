@@ -35,6 +35,8 @@ using testing_util::TrimZeros;
 constexpr int kHostRate = 44100;
 // Loading and speaking run under the sanitizers: generous time-outs.
 constexpr int64_t kTimeoutMs = 300000;
+// -35 dBFS.
+constexpr double kNearSilentRms = 32768 * 0.0178;
 
 std::string VoiceDir() {
   const char* dir = getenv("TAVO_VOICE_DIR");
@@ -242,12 +244,14 @@ void ExpectSoundSpeech(const Spoken& spoken, int words) {
   ASSERT_FALSE(spoken.samples.empty()) << "no audio";
   EXPECT_GE(spoken.seconds(), 0.15 * words);
   EXPECT_LE(spoken.seconds(), 0.8 * words);
+  // The edge items are silence: near silent means below -35 dBFS over the
+  // first and last 100 ms (speech is around -20 dBFS; a real phone drawn out
+  // there would be far louder).
   const size_t edge = kHostRate / 10;
-  const double whole = Rms(spoken.samples, 0, spoken.samples.size());
-  EXPECT_LT(Rms(spoken.samples, 0, edge), whole / 10) << "a loud start";
-  EXPECT_LT(
-      Rms(spoken.samples, spoken.samples.size() - edge, spoken.samples.size()),
-      whole / 10)
+  const size_t size = spoken.samples.size();
+  EXPECT_LT(Rms(spoken.samples, 0, edge), kNearSilentRms) << "a loud start";
+  EXPECT_LT(Rms(spoken.samples, size - std::min(size, edge), size),
+            kNearSilentRms)
       << "a loud end";
   const double pitch = MedianPitchHz(spoken.samples, kHostRate);
   EXPECT_GE(pitch, 140);
@@ -293,9 +297,15 @@ TEST_F(DefaultVoiceTest, SpeaksEverySentenceOfTheTable) {
     const Spoken spoken = session.Speak(id++, sentence.text);
     ExpectSoundSpeech(spoken, sentence.words);
     ExpectRisingEvents(spoken.events);
-    printf("%-18s %2d words, %5.2f s, pitch %.0f Hz\n", sentence.what,
-           sentence.words, spoken.seconds(),
-           MedianPitchHz(spoken.samples, kHostRate));
+    const size_t size = spoken.samples.size();
+    printf(
+        "%-18s %2d words, %5.2f s, pitch %.0f Hz, RMS %.0f, first and last "
+        "100 ms %.0f and %.0f\n",
+        sentence.what, sentence.words, spoken.seconds(),
+        MedianPitchHz(spoken.samples, kHostRate), Rms(spoken.samples, 0, size),
+        Rms(spoken.samples, 0, kHostRate / 10),
+        Rms(spoken.samples, size - std::min<size_t>(size, kHostRate / 10),
+            size));
   }
   // The same text again gives the same samples.
   const Spoken first = session.Speak(id++, kSentences[0].text);
