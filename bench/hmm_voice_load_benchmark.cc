@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "benchmark/benchmark.h"
+#include "file_bytes.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
@@ -26,21 +27,10 @@ namespace {
 
 void Quiet(LogLevel, const char*, const char*) {}
 
-// What `write` puts into a file, read back.
+// What `write` puts into a scratch file named after `name`.
 template <typename Write>
 std::string Bytes(const std::string& name, Write write) {
-  const std::string path = "/tmp/tavo_voice_load_bench_" + name;
-  {
-    std::unique_ptr<SimpleFileResource> out(
-        SimpleFileResource::Open(path, FileResource::kWrite));
-    if (out != nullptr) write(out.get());
-  }
-  std::string bytes;
-  std::unique_ptr<SimpleFileResource> in(
-      SimpleFileResource::Open(path, FileResource::kRead));
-  if (in != nullptr) in->ReadToString(&bytes, -1);
-  std::remove(path.c_str());
-  return bytes;
+  return FileBytes("/tmp/tavo_voice_load_bench_" + name, write);
 }
 
 const std::string& FlexibleBytes() {

@@ -16,14 +16,9 @@
 #include <string>
 
 #include "speech/tavo/engine/common/core/file_resource.h"
-#include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
-#include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
 #include "speech/tavo/engine/phonology/lexicon/combined_lexicon.h"
-#include "speech/tavo/engine/phonology/lexicon/lexicon_loader.h"
-#include "speech/tavo/engine/phonology/lexicon/lexicon_text.h"
-#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon.h"
-#include "speech/tavo/engine/phonology/lexicon/marisa_lexicon_builder.h"
+#include "speech/tavo/engine/phonology/lexicon/compressed_lexicon_file.h"
 
 namespace speech {
 namespace tavo {
@@ -33,51 +28,6 @@ void Usage() {
   fprintf(stderr,
           "usage: build_lexicon --text FILE [--combined OUT] "
           "[--compressed OUT] [--numeric_ids]\n");
-}
-
-bool ReadFile(const std::string& path, std::string* contents) {
-  std::unique_ptr<SimpleFileResource> in(
-      SimpleFileResource::Open(path, FileResource::kRead));
-  return in != nullptr && in->ReadToString(contents, -1) == in->length();
-}
-
-bool WriteFile(const std::string& path, const std::string& contents) {
-  std::unique_ptr<SimpleFileResource> out(
-      SimpleFileResource::Open(path, FileResource::kWrite));
-  return out != nullptr &&
-         out->write(contents.data(), 1,
-                    static_cast<int64_t>(contents.size())) ==
-             static_cast<int64_t>(contents.size()) &&
-         out->flush();
-}
-
-bool WriteCompressed(const CombinedLexicon& combined,
-                     const MarisaLexiconBuilder::Options& options,
-                     const std::string& path) {
-  {
-    MarisaLexicon compressed;
-    if (!MarisaLexiconBuilder::Build(combined, options, &compressed)) {
-      return false;
-    }
-    std::unique_ptr<SimpleFileResource> out(
-        SimpleFileResource::Open(path, FileResource::kWrite));
-    if (out == nullptr || !compressed.Save(out.get()) || !out->flush()) {
-      fprintf(stderr, "build_lexicon: cannot write %s\n", path.c_str());
-      return false;
-    }
-  }
-  // What a voice gets: the file through the loader, checked entry by
-  // entry against its source.
-  std::unique_ptr<MmapFileResource> mapped(
-      MmapFileResource::Open(path, FileResource::kRead));
-  std::unique_ptr<Lexicon> loaded(
-      mapped != nullptr ? LexiconLoader::Load(mapped.get()) : nullptr);
-  if (loaded == nullptr || !loaded->CompareToOther(combined)) {
-    fprintf(stderr, "build_lexicon: %s does not read back as its source\n",
-            path.c_str());
-    return false;
-  }
-  return true;
 }
 
 int Run(int argc, char** argv) {
@@ -105,30 +55,22 @@ int Run(int argc, char** argv) {
   }
 
   std::string text, binary;
-  if (!ReadFile(text_path, &text)) {
+  if (!ReadWholeFile(text_path, &text)) {
     fprintf(stderr, "build_lexicon: cannot read %s\n", text_path.c_str());
     return 1;
   }
-  if (!CombinedLexiconTextToBinary(text, &binary)) {
-    fprintf(stderr, "build_lexicon: %s is not a lexicon text\n",
-            text_path.c_str());
-    return 1;
-  }
-  // Loading checks what the text parser does not: unique ids.
-  MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
-                                                    binary.size());
   CombinedLexicon combined;
-  if (!combined.Load(&memory, false)) {
-    fprintf(stderr, "build_lexicon: %s does not load as a lexicon\n",
-            text_path.c_str());
+  if (!LoadCombinedLexiconText(text, text_path, "build_lexicon", &binary,
+                               &combined)) {
     return 1;
   }
-  if (!combined_path.empty() && !WriteFile(combined_path, binary)) {
+  if (!combined_path.empty() && !WriteWholeFile(combined_path, binary)) {
     fprintf(stderr, "build_lexicon: cannot write %s\n", combined_path.c_str());
     return 1;
   }
   if (!compressed_path.empty() &&
-      !WriteCompressed(combined, options, compressed_path)) {
+      !WriteCheckedCompressedLexicon(combined, options, compressed_path,
+                                     "build_lexicon")) {
     return 1;
   }
   return 0;

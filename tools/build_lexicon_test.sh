@@ -5,21 +5,7 @@ set -u
 tool=$1
 data=$2
 dir=$3
-rm -rf "$dir" && mkdir -p "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect <status> <text in output or ""> <args...>
-expect() {
-  want=$1 text=$2
-  shift 2
-  "$tool" "$@" >"$dir/out" 2>&1
-  got=$?
-  [ "$got" = "$want" ] || fail "$* exited $got, not $want: $(cat "$dir/out")"
-  if [ -n "$text" ] && ! grep -qF -- "$text" "$dir/out"; then
-    fail "$*: no \"$text\" in: $(cat "$dir/out")"
-  fi
-}
+. "$(dirname "$0")/tool_test_lib.sh"
 
 expect 0 "" --text "$data/fixture.txt" --combined "$dir/c.lex" \
   --compressed "$dir/m.lex"
@@ -47,5 +33,4 @@ printf 'header: "CombinedLexicon"\nw { id: "12" p { id: "0" v: "a" } c: "" }\n' 
 expect 1 "holds only digits" --text "$dir/digits.txt" --compressed "$dir/x.lex"
 expect 0 "" --text "$dir/digits.txt" --compressed "$dir/x.lex" --numeric_ids
 
-[ "$failures" = 0 ] || exit 1
-echo "build_lexicon_test: all passed"
+finish build_lexicon_test

@@ -6,14 +6,9 @@
 #ifndef SPEECH_TAVO_ENGINE_VOCODER_MIRELO_FOR_TEST_H_
 #define SPEECH_TAVO_ENGINE_VOCODER_MIRELO_FOR_TEST_H_
 
-#include <memory>
 #include <vector>
 
-#include "speech/tavo/engine/hmm/dsp/random.h"
-#include "speech/tavo/engine/vocoder/circular_buffer.h"
-#include "speech/tavo/engine/vocoder/dsp_engine.h"
-#include "speech/tavo/engine/vocoder/process_harmonic_spectra.h"
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/mirelo.h"
 
 namespace speech {
 namespace tavo {
@@ -21,9 +16,6 @@ namespace vocoder {
 
 class MireloDriverForTest {
  public:
-  using Random = math::Random<float>;
-  using Frame = SpeechFrame<float>;
-
   // bands: per-band aperiodicities in dB ("mirelo_mcep_band_ap"), else an
   // aperiodicity cepstrum ("mirelo_mcep").
   MireloDriverForTest(float fs, int frame_shift, bool bands);
@@ -39,15 +31,8 @@ class MireloDriverForTest {
   const std::vector<int>& periods() const { return periods_; }
 
  private:
-  float fs_;
+  Mirelo mirelo_;
   bool ok_ = false;
-  std::unique_ptr<SpectralSamplerBase<float, Random>> sampler_;
-  ProcessHarmonicSpectra<float, Random> processor_;
-  DspEngine<float, Random> engine_;
-  CircularBuffer<Frame, 256> ring_;
-  std::vector<float> buffer_;
-  int counter_ = -1;
-  int position_ = -1;
   std::vector<int> periods_;
 };
 

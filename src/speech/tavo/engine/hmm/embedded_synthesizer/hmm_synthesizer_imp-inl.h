@@ -19,6 +19,7 @@
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree.h"
 #include "speech/tavo/engine/hmm/decision_trees/regular_decision_tree_registry.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
+#include "speech/tavo/engine/hmm/voice_modification/hmm_voice_modification.h"
 #include "speech/tavo/engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -320,6 +321,15 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
     TAVO_ERROR("Failed to setup models");
     return nullptr;
   }
+  // The request's speaking rate and pitch; without a usable modification
+  // the models' own durations and F0 stand.
+  HmmVoiceModification modification(utterance, &state->synth_params_,
+                                    state->utterance_hmm_);
+  if (!modification.Init()) {
+    TAVO_WARN("Failed to initialize HMM voice modification.");
+  } else {
+    modification.ModifyDurations();
+  }
   const SynthParams& options = state->synth_params_;
   const UtteranceHmm& hmm = *state->utterance_hmm_;
   BufferedSynthesisData* data = state->buffered_data_.get();
@@ -392,6 +402,8 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
       }
     }
   }
+
+  data->lf0_inputs_ = BitVector(voiced, true);
 
   // Buffers and streams.
   const size_t period = static_cast<size_t>(options.frame_period);
@@ -480,6 +492,11 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
   }
   if (lf0_gv != nullptr) StoreStatistics(lf0_rows, 1, &data->lf0_stream_);
   if (me_gv != nullptr) StoreStatistics(me_rows, me_static, &data->me_stream_);
+  if (voiced > 0 && !modification.ModifyF0(data->voicing_, &data->lf0_pdfs_)) {
+    TAVO_ERROR("Failed to perform F0 modification.");
+    TAVO_ERROR("Failed to initialize parameter generator");
+    return nullptr;
+  }
   state->status = SynthesisState::kNew;
   return state.release();
 }

@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/hmm/core/model.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/encoded_hmm_voice.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/test_voice_for_test.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/hmm/testing/log_texts_for_test.h"
 #include "speech/tavo/engine/hmm/testing/resource_for_test.h"
@@ -26,43 +28,6 @@ namespace embedded {
 namespace {
 
 using ::testing::Contains;
-using Flexible = SpecializedHmmVoice<StandardHmmVoiceTraits>;
-
-// The synthetic voice in the flexible encoding, read as the factory does.
-struct Voice {
-  explicit Voice(const TestHmmVoiceOptions& options) {
-    bool ok = false;
-    const std::string bytes = WriteToBytes(
-        [&](FileResource* file) { return WriteTestHmmVoice(options, file); },
-        &ok);
-    EXPECT_TRUE(ok);
-    resource = std::make_unique<TestResource>(bytes, ResourceKind::kMapped);
-    EXPECT_EQ(VoiceInfo().Load(resource->get()), VoiceInfo::kHmm);
-    voice = std::make_unique<Flexible>();
-    EXPECT_TRUE(voice->Load(resource->get(), nullptr));
-    TestResource text(TestHmmVoiceParams(options), ResourceKind::kMapped);
-    EXPECT_TRUE(params.Load(text.get()));
-  }
-  std::unique_ptr<TestResource> resource;
-  std::unique_ptr<Flexible> voice;
-  TreeMap params;
-};
-
-// A labelled utterance of `phones` (the test utterance builder's notation).
-std::unique_ptr<LinguisticUtterance> Labelled(const Voice& voice,
-                                              const std::string& phones) {
-  auto utt =
-      testing_util::BuildUtterance(phones, testing_util::SpecMode::kPhones);
-  EXPECT_NE(utt, nullptr);
-  for (LinguisticItem* item : testing_util::Items(utt->units())) {
-    const LinguisticItem* syllable = item->parent()->parent();
-    item->add("mf")->set_val("stress",
-                             new Val(syllable->contains("stress") ? "1" : "0"));
-  }
-  EXPECT_TRUE(
-      HmmLabelGenerator::AddFeaturesToUtterance(voice.params, utt.get()));
-  return utt;
-}
 
 EmbeddedHmmSynthesisState* SetUpModels(const Voice& voice,
                                        const TreeMap& params,
@@ -268,14 +233,41 @@ TEST(BufferedInitializationTest, FailedSetupGivesNoState) {
             nullptr);
 }
 
+TEST(BufferedInitializationTest, VoiceModificationRetimesAndShiftsPitch) {
+  Voice voice({});
+  auto plain = Labelled(voice, "sama/'s-a.m-a");
+  std::unique_ptr<EmbeddedHmmSynthesisState> reference(
+      Prepare(voice, voice.params, plain.get()));
+  ASSERT_NE(reference, nullptr);
+  auto utt = Labelled(voice, "sama/'s-a.m-a");
+  auto* mod = new TreeMap;
+  mod->set_val("dur", new Val(std::vector<float>{2.0f}));
+  mod->set_val("f0", new Val(std::vector<float>{2.0f}));
+  utt->tokens().head()->set_val("voicemod", new Val(mod, true));
+  std::unique_ptr<EmbeddedHmmSynthesisState> state(
+      Prepare(voice, voice.params, utt.get()));
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->utterance_hmm_->total_frames,
+            2 * reference->utterance_hmm_->total_frames);
+  EXPECT_FLOAT_EQ(FloatOf(*utt->units().tail(), "end"),
+                  2 * FloatOf(*plain->units().tail(), "end"));
+  const auto& rows = state->buffered_data_->lf0_pdfs_;
+  const auto& before = reference->buffered_data_->lf0_pdfs_;
+  ASSERT_EQ(rows.size(), 2 * before.size());
+  EXPECT_FLOAT_EQ(rows.front()[0].mean,
+                  before.front()[0].mean + std::log(2.0f));
+  EXPECT_EQ(rows.front()[1].mean, before.front()[1].mean);
+}
+
 // Every sample of the utterance, fetched `size` at a time; the count of
 // every call in `counts`.
 std::vector<int16_t> Render(const Voice& voice, unsigned int size,
                             std::vector<unsigned int>* counts,
-                            uint32_t* total_frames) {
+                            uint32_t* total_frames,
+                            const TreeMap* params = nullptr) {
   auto utt = Labelled(voice, "sama/'s-a.m-a");
-  std::unique_ptr<SynthesisState> state(
-      voice.voice->InitializeBuffered(voice.params, nullptr, utt.get()));
+  std::unique_ptr<SynthesisState> state(voice.voice->InitializeBuffered(
+      params != nullptr ? *params : voice.params, nullptr, utt.get()));
   EXPECT_NE(state, nullptr);
   std::vector<int16_t> samples;
   if (state == nullptr) return samples;
@@ -344,7 +336,11 @@ TEST(BufferedGenerationTest, VowelPitchIsTheVoices) {
   Voice voice({});
   std::vector<unsigned int> counts;
   uint32_t total = 0;
-  const std::vector<int16_t> samples = Render(voice, 4096, &counts, &total);
+  // GV widens the F0 contour; without it the vowel keeps the model's F0.
+  TreeMap params = voice.params;
+  ASSERT_TRUE(params.IOParsePath("hmms.use_gv", new Val(false)));
+  const std::vector<int16_t> samples =
+      Render(voice, 4096, &counts, &total, &params);
   // Where the stressed "a" (ln 135 Hz) lies: frame 0 gives no samples.
   auto utt = Labelled(voice, "sama/'s-a.m-a");
   std::unique_ptr<EmbeddedHmmSynthesisState> state(

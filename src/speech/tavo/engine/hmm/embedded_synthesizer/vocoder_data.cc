@@ -7,36 +7,16 @@
 #include "speech/tavo/engine/hmm/core/hmm_voice.h"
 #include "speech/tavo/engine/hmm/core/synthesis_control_params.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/embedded_hmm_synthesis_state.h"
+#include "speech/tavo/engine/hmm/embedded_synthesizer/stream_steps.h"
 
 namespace speech {
 namespace tavo {
 namespace hmm {
 namespace dsp {
 namespace embedded {
-namespace {
 
 using hmm::embedded::BufferedSynthesisData;
 using hmm::embedded::EmbeddedHmmSynthesisState;
-
-// How many frames a stream runs ahead of its output: its delay plus the
-// widest right reach of its windows.
-int Lead(const RlsMlParameterStream& stream, const DynamicWindow* windows) {
-  return stream.num_delays() +
-         (windows != nullptr ? windows->max_right_bound : 0);
-}
-
-// Feeds input `k` of `pdfs` to `stream`, or clears its input once past the
-// last entry.
-void Feed(const std::vector<std::vector<OneDimPdf>>& pdfs, size_t k,
-          RlsMlParameterStream* stream) {
-  if (k < pdfs.size()) {
-    if (!pdfs[k].empty()) stream->UpdateInput(pdfs[k]);
-  } else {
-    stream->ClearInput();
-  }
-}
-
-}  // namespace
 
 VocoderData::VocoderData() : mlsa_vocoder_(new MlsaVocoder) {}
 
@@ -44,7 +24,13 @@ VocoderData::~VocoderData() {
   if (mlsa_vocoder_ != nullptr) mlsa_vocoder_->Clear();
 }
 
-bool VocoderData::Initialise(const SynthParams& cfg, const HmmVoice& voice) {
+bool VocoderData::Harmonic(const SynthParams& cfg) const {
+  return cfg.excitation_type == kMireloMcep ||
+         cfg.excitation_type == kMireloMcepBandAp;
+}
+
+bool VocoderData::Initialise(const SynthParams& cfg, const HmmVoice& voice,
+                             bool with_aperiodicity) {
   const uint32_t type = voice.voice_type();
   // The filter works on the static part of the spectrum stream.
   auto windows = voice.dynamic_windows().find(MCP);
@@ -58,12 +44,48 @@ bool VocoderData::Initialise(const SynthParams& cfg, const HmmVoice& voice) {
       cfg, order, static_cast<int>(voice.sample_rate()),
       static_cast<int>(voice.frame_period()), voice.mgc_gamma_stage(),
       type != 1 && type != 4 && type != 7);
-  if (cfg.excitation_type == kPulses) {
-    pulse_excitation_.reset(new PulseExcitation(
-        static_cast<int>(voice.sample_rate()), cfg.frame_period));
-    return true;
+  f0_look_ahead_ = 0;
+  switch (cfg.excitation_type) {
+    case kPulses:
+      pulse_excitation_.reset(new PulseExcitation(
+          static_cast<int>(voice.sample_rate()), cfg.frame_period));
+      return true;
+    case kApEmbedded:
+      f0_look_ahead_ =
+          CosineEmbeddedMixedExcitation::LookAhead(cfg.frame_period);
+      if (!cosine_excitation_.Initialize(voice)) {
+        TAVO_ERROR("Failed to initialize embedded mixed excitation");
+        return false;
+      }
+      return true;
+    case kMireloMcep:
+    case kMireloMcepBandAp: {
+      if (!mirelo_synthesizer_.Initialize(voice, cfg.excitation_type,
+                                          with_aperiodicity)) {
+        TAVO_ERROR(
+            "condition failed: mirelo_synthesizer_.Initialize(voice, "
+            "exc_type)");
+        return false;
+      }
+      const float rate = static_cast<float>(voice.sample_rate());
+      low_shelf_equalizer_.Initialize(rate);
+      if (!compressor_.Initialize(cfg.dynamic_range_compression_type,
+                                  cfg.output_gain, rate)) {
+        TAVO_ERROR(
+            "condition failed: compressor_.Initialize(cfg.dynamic_range_"
+            "compression_type, cfg.output_gain, voice.GetSampleRate())");
+        return false;
+      }
+      output_ready_ = true;
+      return true;
+    }
+    default:
+      if (!aperiodic_excitation_.Initialize(voice)) {
+        TAVO_ERROR("Failed to initialize server mixed excitation");
+        return false;
+      }
+      return true;
   }
-  return true;
 }
 
 float VocoderData::ConvertF0(const SynthParams& cfg, float lambda, float x) {
@@ -75,12 +97,9 @@ float VocoderData::ConvertF0(const SynthParams& cfg, float lambda, float x) {
 }
 
 float VocoderData::StepF0(EmbeddedHmmSynthesisState* state) {
-  BufferedSynthesisData& data = *state->buffered_data_;
-  RlsMlParameterGenerator().GenerateOneFrame(
-      &data.lf0_stream_, state->synth_params_.use_gv, true, &data.voicing_);
   ++voiced_frame_count_;
   return ConvertF0(state->synth_params_, state->voice_.f0_box_cox_lambda(),
-                   data.lf0_stream_.output()[0]);
+                   state->buffered_data_->lf0_stream_.output()[0]);
 }
 
 void VocoderData::GenerateFirstF0(EmbeddedHmmSynthesisState* state,
@@ -90,75 +109,99 @@ void VocoderData::GenerateFirstF0(EmbeddedHmmSynthesisState* state,
     *f0 = 0.0f;
     return;
   }
-  // Priming takes every step of the lead, with no input past the end.
-  const int lead = Lead(data.lf0_stream_, data.lf0_stream_.windows());
-  for (int i = 0; i < lead; ++i) {
-    Feed(data.lf0_pdfs_, static_cast<size_t>(i), &data.lf0_stream_);
-    RlsMlParameterGenerator().GenerateOneFrame(
-        &data.lf0_stream_, state->synth_params_.use_gv, true, &data.voicing_);
-  }
-  Feed(data.lf0_pdfs_, static_cast<size_t>(lead), &data.lf0_stream_);
+  hmm::embedded::Prime(data.lf0_pdfs_, state->LogF0Steps(), &data.lf0_stream_);
   *f0 = StepF0(state);
 }
 
 bool VocoderData::GenerateNextF0(EmbeddedHmmSynthesisState* state,
                                  unsigned frame, float* f0) {
   BufferedSynthesisData& data = *state->buffered_data_;
-  if (frame >= data.voicing_.size() || !data.voicing_.get(frame)) {
+  // The cosine excitation's ring is E frames ahead of its output.
+  const uint64_t at = static_cast<uint64_t>(frame) +
+                      static_cast<uint64_t>(std::max(0, f0_look_ahead_));
+  if (at >= data.voicing_.size() ||
+      !data.voicing_.get(static_cast<uint32_t>(at))) {
     *f0 = 0.0f;
     return true;
   }
   if (voiced_frame_count_ == 0) {
-    GenerateFirstF0(state, frame, f0);
+    GenerateFirstF0(state, static_cast<unsigned>(at), f0);
     return true;
   }
-  const int lead = Lead(data.lf0_stream_, data.lf0_stream_.windows());
-  Feed(data.lf0_pdfs_, static_cast<size_t>(voiced_frame_count_ + lead),
-       &data.lf0_stream_);
+  hmm::embedded::StepTo(data.lf0_pdfs_,
+                        static_cast<size_t>(voiced_frame_count_),
+                        state->LogF0Steps(), &data.lf0_stream_);
   *f0 = StepF0(state);
   return true;
 }
 
 bool VocoderData::GenerateFirstF0s(EmbeddedHmmSynthesisState* state,
                                    std::vector<float>* f0s) {
-  f0s->assign(1, 0.0f);
+  const int look_ahead = f0_look_ahead_;
+  f0s->assign(static_cast<size_t>(look_ahead) + 1, 0.0f);
+  // Frames 0 ... E, each for itself.
+  f0_look_ahead_ = 0;
   GenerateFirstF0(state, 0, &(*f0s)[0]);
+  for (int i = 1; i <= look_ahead; ++i) {
+    GenerateNextF0(state, static_cast<unsigned>(i), &(*f0s)[i]);
+  }
+  f0_look_ahead_ = look_ahead;
   return true;
 }
 
 bool VocoderData::ExcitationGenerateFirst(EmbeddedHmmSynthesisState* state,
                                           const std::vector<float>& f0s,
                                           float* excitation) {
-  if (state->synth_params_.excitation_type == kPulses && f0s.size() != 1) {
-    TAVO_ERROR("Wrong size of initial F0 container for embeded excitation");
-    return false;
+  switch (state->synth_params_.excitation_type) {
+    case kPulses:
+      if (f0s.size() != 1) {
+        TAVO_ERROR("Wrong size of initial F0 container for embeded excitation");
+        return false;
+      }
+      return ExcitationGenerateNext(state, f0s[0], excitation);
+    case kApEmbedded:
+      return cosine_excitation_.GenerateFirst(state, f0s, excitation);
+    case kApServer:
+      return aperiodic_excitation_.GenerateFirst(state, f0s, excitation, false);
+    case kMireloMcep:
+    case kMireloMcepBandAp:
+      return mirelo_synthesizer_.GenerateFirst(state, f0s, excitation);
+    default:
+      TAVO_ERROR("Unsupported excitation in embedded mode!");
+      return false;
   }
-  return ExcitationGenerateNext(state, f0s.empty() ? 0.0f : f0s[0], excitation);
 }
 
 bool VocoderData::ExcitationGenerateNext(EmbeddedHmmSynthesisState* state,
                                          float f0, float* excitation) {
-  if (state->synth_params_.excitation_type != kPulses ||
-      pulse_excitation_ == nullptr) {
-    TAVO_ERROR("Unsupported excitation in embedded mode!");
-    return false;
+  switch (state->synth_params_.excitation_type) {
+    case kPulses:
+      if (pulse_excitation_ == nullptr) break;
+      pulse_excitation_->Generate(f0, excitation);
+      return true;
+    case kApEmbedded:
+      return cosine_excitation_.GenerateNext(state, f0, excitation);
+    case kApServer:
+      return aperiodic_excitation_.GenerateNext(state, f0, excitation, false);
+    case kMireloMcep:
+    case kMireloMcepBandAp:
+      return mirelo_synthesizer_.GenerateNext(state, f0, excitation);
+    default:
+      break;
   }
-  pulse_excitation_->Generate(f0, excitation);
-  return true;
+  TAVO_ERROR("Unsupported excitation in embedded mode!");
+  return false;
 }
 
 bool VocoderData::SynthesisFilterPrepare(EmbeddedHmmSynthesisState* state) {
+  if (Harmonic(state->synth_params_)) return true;
   if (!filter_ready_) {
     TAVO_ERROR("The synthesis filter is not set up");
     return false;
   }
   BufferedSynthesisData& data = *state->buffered_data_;
-  const int lead = Lead(data.mcp_stream_, data.mcp_stream_.windows());
-  for (int i = 0; i <= lead; ++i) {
-    Feed(data.mcp_pdfs_, static_cast<size_t>(i), &data.mcp_stream_);
-    RlsMlParameterGenerator().GenerateOneFrame(
-        &data.mcp_stream_, state->synth_params_.use_gv, false, &data.voicing_);
-  }
+  hmm::embedded::Prime(data.mcp_pdfs_, state->SpectrumSteps(),
+                       &data.mcp_stream_);
   frame_.assign(data.mcp_stream_.output(),
                 data.mcp_stream_.output() + data.mcp_stream_.static_dim());
   mlsa_vocoder_->FilterFirstFrame(state->synth_params_, frame_.data(),
@@ -166,20 +209,35 @@ bool VocoderData::SynthesisFilterPrepare(EmbeddedHmmSynthesisState* state) {
   return true;
 }
 
+int16_t VocoderData::OutputSample(const SynthParams& cfg, float sample) {
+  float x = cfg.output_gain * sample;
+  if (cfg.apply_low_shelf_equalizer) x = low_shelf_equalizer_.Process(x);
+  return ToInt16(compressor_.Apply(x));
+}
+
 bool VocoderData::SynthesisFilterGenerateSamples(
     EmbeddedHmmSynthesisState* state, unsigned frame, int16_t* out) {
+  const SynthParams& cfg = state->synth_params_;
+  BufferedSynthesisData& data = *state->buffered_data_;
+  if (Harmonic(cfg)) {
+    if (!output_ready_) {
+      TAVO_ERROR("The output stage is not set up");
+      return false;
+    }
+    for (int i = 0; i < cfg.frame_period; ++i) {
+      out[i] = OutputSample(cfg, data.excitation_[i]);
+    }
+    return true;
+  }
   if (!filter_ready_) {
     TAVO_ERROR("The synthesis filter is not set up");
     return false;
   }
-  BufferedSynthesisData& data = *state->buffered_data_;
-  const int lead = Lead(data.mcp_stream_, data.mcp_stream_.windows());
-  Feed(data.mcp_pdfs_, static_cast<size_t>(frame) + lead, &data.mcp_stream_);
-  RlsMlParameterGenerator().GenerateOneFrame(
-      &data.mcp_stream_, state->synth_params_.use_gv, false, &data.voicing_);
+  hmm::embedded::StepTo(data.mcp_pdfs_, frame, state->SpectrumSteps(),
+                        &data.mcp_stream_);
   frame_.assign(data.mcp_stream_.output(),
                 data.mcp_stream_.output() + data.mcp_stream_.static_dim());
-  mlsa_vocoder_->FilterNextFrame(state->synth_params_, frame_.data(),
+  mlsa_vocoder_->FilterNextFrame(cfg, frame_.data(),
                                  data.mcp_stream_.static_dim() - 1, out,
                                  data.excitation_.get());
   return true;

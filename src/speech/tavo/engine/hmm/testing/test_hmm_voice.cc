@@ -244,10 +244,11 @@ std::vector<std::pair<std::string, uint16_t>> RegressionClasses(bool has_me) {
       classes.push_back(
           {StringPrintf("me_s%d_untied_%d", s + 2, k), k == 1 ? 1 : 2});
     }
+    // The engine numbers the three log-F0 streams from 3.
     for (int k = 1; k <= 4; ++k) {
       for (int stream = 0; stream < 3; ++stream) {
         classes.push_back(
-            {StringPrintf("lf0_s%d_untied_%d-%d", s + 2, k, stream),
+            {StringPrintf("lf0_s%d_untied_%d-%d", s + 2, k, stream + 3),
              k == 1 ? 2 : 1});
       }
     }

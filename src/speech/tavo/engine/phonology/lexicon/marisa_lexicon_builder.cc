@@ -126,41 +126,57 @@ bool MarisaLexiconBuilder::Build(const Lexicon& source, const Options& options,
     numeric[word.first] = static_cast<uint32_t>(prons.Lookup(word.second));
   }
 
-  if (!options.numeric_ids) {
-    for (const std::string& id : word_ids) {
-      if (!HasNonDigit(id)) {
-        TAVO_ERROR(
-            "Word ID \"%s\" holds only digits: a compressed lexicon "
-            "reads it as a pronunciation key; store words under "
-            "their pronunciation keys instead",
-            id.c_str());
-        return false;
-      }
-      target->fixed_words_dictionary_.Add(id);
-      target->words_to_pron_trie_.Add(id, numeric[id]);
+  // Fixed word ids: every id without `numeric_ids`, the listed ones with it.
+  const auto is_fixed = [&options](const std::string& id) {
+    return !options.numeric_ids || options.fixed_ids.count(id) > 0;
+  };
+  for (const std::string& id : word_ids) {
+    if (!is_fixed(id)) continue;
+    if (!HasNonDigit(id)) {
+      TAVO_ERROR(
+          "Word ID \"%s\" holds only digits: a compressed lexicon "
+          "reads it as a pronunciation key; store words under "
+          "their pronunciation keys instead",
+          id.c_str());
+      return false;
     }
-    if (!target->fixed_words_dictionary_.Build(kCompression)) return false;
+    target->fixed_words_dictionary_.Add(id);
+    target->words_to_pron_trie_.Add(id, numeric[id]);
   }
+  if (!target->fixed_words_dictionary_.Build(kCompression)) return false;
 
-  // Each spelling's word ids, by index key, in the source's order.
-  MarisaKeyValueTrie<unsigned int>& by_spelling =
-      options.numeric_ids ? target->spelling_trie_
-                          : target->spelling_to_fixed_words_trie_;
+  // Each spelling's word ids, by index key, in the source's order: fixed
+  // ids by their key in the fixed words dictionary, numeric ones by value.
   std::set<std::string> keys;
   for (const std::string& spelling : source.AllSpellings()) {
     std::vector<uint32_t> values;
-    for (const std::string& id : source.WordIdsFromSpelling(spelling)) {
+    size_t fixed = 0;
+    const std::vector<std::string> ids = source.WordIdsFromSpelling(spelling);
+    for (const std::string& id : ids) {
       if (words.count(id) == 0) {
         TAVO_ERROR("Spelling \"%s\": word ID \"%s\" has no entry",
                    spelling.c_str(), id.c_str());
         return false;
       }
-      values.push_back(options.numeric_ids
-                           ? numeric[id]
-                           : static_cast<uint32_t>(
-                                 target->fixed_words_dictionary_.Lookup(id)));
+      if (is_fixed(id)) {
+        ++fixed;
+        values.push_back(
+            static_cast<uint32_t>(target->fixed_words_dictionary_.Lookup(id)));
+      } else {
+        values.push_back(numeric[id]);
+      }
     }
-    if (!AddIndexKeys(spelling, values, &by_spelling, &keys)) return false;
+    if (fixed != 0 && fixed != ids.size()) {
+      TAVO_ERROR(
+          "Spelling \"%s\" has fixed and numeric word IDs: a compressed "
+          "lexicon indexes a spelling one way only",
+          spelling.c_str());
+      return false;
+    }
+    MarisaKeyValueTrie<unsigned int>* by_spelling =
+        fixed != 0 ? &target->spelling_to_fixed_words_trie_
+                   : &target->spelling_trie_;
+    if (!AddIndexKeys(spelling, values, by_spelling, &keys)) return false;
   }
 
   for (const std::string& spelling : options.pruned_spellings) {

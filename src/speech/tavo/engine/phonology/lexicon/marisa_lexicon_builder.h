@@ -6,6 +6,7 @@
 #ifndef SPEECH_TAVO_ENGINE_PHONOLOGY_LEXICON_MARISA_LEXICON_BUILDER_H_
 #define SPEECH_TAVO_ENGINE_PHONOLOGY_LEXICON_MARISA_LEXICON_BUILDER_H_
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ class MarisaLexiconBuilder {
     // instead of its own word id. Without it, word ids must hold a
     // character other than a digit.
     bool numeric_ids = false;
+    // With `numeric_ids`: word ids kept verbatim (fixed) all the same, for
+    // words that callers name directly. A spelling's word ids must be all
+    // fixed or all numeric.
+    std::set<std::string> fixed_ids;
     // Spellings that are valid without word ids.
     std::vector<std::string> pruned_spellings;
   };
@@ -35,7 +40,8 @@ class MarisaLexiconBuilder {
   // pronunciation of each word. False, after an Error, when `source` holds
   // what the compressed form cannot (too many phones, a word without
   // pronunciation, the phone "|", digit-only word ids without
-  // `numeric_ids`, colliding spelling keys).
+  // `numeric_ids` or among `fixed_ids`, a spelling with both fixed and
+  // numeric word ids, colliding spelling keys).
   static bool Build(const Lexicon& source, const Options& options,
                     MarisaLexicon* target);
 };

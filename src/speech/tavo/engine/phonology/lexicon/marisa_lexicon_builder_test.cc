@@ -1,7 +1,9 @@
 #include "speech/tavo/engine/phonology/lexicon/marisa_lexicon_builder.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -100,6 +102,7 @@ TEST(MarisaLexiconBuilderTest, RefusesWhatTheCompressedFormCannotHold) {
     std::string entries;
     bool numeric;
     const char* error;
+    std::set<std::string> fixed = {};  // with `numeric`
   };
   const Case kCases[] = {
       {"129 symbols",
@@ -129,6 +132,20 @@ TEST(MarisaLexiconBuilderTest, RefusesWhatTheCompressedFormCannotHold) {
              return words;
            }(),
        true, "index key \"a10\" is already used"},
+      {"fixed and numeric ids of one spelling",
+       "w { id: \"xa\" p { id: \"0\" v: \"a\" } s { id: \"0\" v: \"a\" } c: "
+       "\"\" }\nw { id: \"xb\" p { id: \"0\" v: \"b\" } s { id: \"0\" v: \"a\" "
+       "} "
+       "c: \"\" }\n",
+       true,
+       "Spelling \"a\" has fixed and numeric word IDs",
+       {"xa"}},
+      {"digit-only fixed id",
+       "w { id: \"12\" p { id: \"0\" v: \"a\" } s { id: \"0\" v: \"a\" } c: "
+       "\"\" }\n",
+       true,
+       "Word ID \"12\" holds only digits",
+       {"12"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -136,12 +153,44 @@ TEST(MarisaLexiconBuilderTest, RefusesWhatTheCompressedFormCannotHold) {
     ASSERT_NE(source, nullptr);
     LogCapture log;
     MarisaLexicon target;
-    EXPECT_FALSE(MarisaLexiconBuilder::Build(
-        *source, c.numeric ? NumericIds() : MarisaLexiconBuilder::Options(),
-        &target));
+    MarisaLexiconBuilder::Options options =
+        c.numeric ? NumericIds() : MarisaLexiconBuilder::Options();
+    options.fixed_ids = c.fixed;
+    EXPECT_FALSE(MarisaLexiconBuilder::Build(*source, options, &target));
     ASSERT_FALSE(log.lines().empty());
     EXPECT_THAT(log.lines().back().text, HasSubstr(c.error));
   }
+}
+
+// Numeric ids with some kept fixed: a fixed id's spelling finds it by name,
+// the others find their pronunciation keys.
+TEST(MarisaLexiconBuilderTest, NumericIdsKeepTheListedOnesFixed) {
+  std::unique_ptr<CombinedLexicon> source = CombinedFromEntries(
+      "w { id: \"one\" p { id: \"0\" v: \"w ah n\" } s { id: \"0\" v: "
+      "\"one\" } c: \"\" }\n"
+      "w { id: \"won\" p { id: \"0\" v: \"w ah n\" } s { id: \"0\" v: "
+      "\"won\" } c: \"\" }\n"
+      "w { id: \"a_letter\" p { id: \"0\" v: \"ey\" } s { id: \"0\" v: "
+      "\"a_letter\" } c: \"\" }\n");
+  ASSERT_NE(source, nullptr);
+  MarisaLexiconBuilder::Options options = NumericIds();
+  options.fixed_ids = {"one", "a_letter"};
+  const std::string bytes = CompressedBytes(*source, options);
+  ASSERT_FALSE(bytes.empty());
+  MappedBytes mapped(bytes);
+  std::unique_ptr<Lexicon> loaded(LexiconLoader::Load(mapped.resource()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(loaded->CompareToOther(*source));
+  EXPECT_EQ(loaded->WordIdsFromSpelling("one"),
+            std::vector<std::string>{"one"});
+  EXPECT_EQ(loaded->WordIdsFromSpelling("a_letter"),
+            std::vector<std::string>{"a_letter"});
+  const std::vector<std::string> won = loaded->WordIdsFromSpelling("won");
+  ASSERT_EQ(won.size(), 1u);
+  EXPECT_EQ(won[0].find_first_not_of("0123456789"), std::string::npos);
+  // Same phones, same pronunciation key.
+  EXPECT_EQ(loaded->Pron("one", 0), loaded->Pron(won[0], 0));
+  EXPECT_FALSE(loaded->Contains("won"));
 }
 
 TEST(MarisaLexiconBuilderTest, CodesUpTo127PhonesAndDigitIdsWhenNumeric) {

@@ -18,6 +18,7 @@
 #include "speech/tavo/engine/text_normalizer/resolve_homographs/resolve_homographs_default.h"
 #include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_basic.h"
 #include "speech/tavo/engine/text_normalizer/resolve_variants/resolve_variants_fr.h"
+#include "speech/tavo/engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace speech {
 namespace tavo {
@@ -54,6 +55,8 @@ void RegisterTextNormalizerModules(
       ResolveLiaisonsFr_registerer("ResolveLiaisonsFr", mapping);
   const TextNormalizerModuleRegister<FstG2P> FstG2P_registerer("FstG2P",
                                                                mapping);
+  const TextNormalizerModuleRegister<VerbalizeEn> VerbalizeEn_registerer(
+      "VerbalizeEn", mapping);
 }
 
 }  // namespace tavo

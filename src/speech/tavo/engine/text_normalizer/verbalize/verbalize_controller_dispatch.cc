@@ -70,7 +70,9 @@ void MarkAlternative(LinguisticItem* token) {
        t = t->prev()) {
     last = t->last_daughter();
   }
-  if (last == nullptr) return;
+  // A token without words finds its first word after its last one (or a
+  // negative span ends before it): no word is covered, nothing to mark.
+  if (last == nullptr || PositionOf(last) < PositionOf(first)) return;
   TreeMap* marked = first->add("alternative");
   if (marked == nullptr) return;
   marked->set_val("key", new Val(key));

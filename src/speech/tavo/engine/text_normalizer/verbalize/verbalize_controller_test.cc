@@ -387,14 +387,92 @@ TEST_F(VerbalizeControllerRunTest, IsProper) {
   const struct {
     const char* name;
     bool proper;
-  } cases[] = {{"Paris", true},        {"A", true},       {"USA", false},
-               {"McDonald", false},    {"iPhone", false}, {"", false},
-               {"\xc3\x89cole", false}};
+  } cases[] = {{"Paris", true},
+               {"A", true},
+               {"USA", false},
+               {"McDonald", false},
+               {"iPhone", false},
+               {"", false},
+               {"\xc3\x89"
+                "cole",
+                false}};
   for (const auto& c : cases) {
     const LinguisticItem* token =
         AddToken(request_.get(), std::string("name \"") + c.name + "\" ;");
     EXPECT_EQ(c.proper, controller_.IsProper(*token)) << c.name;
   }
+}
+
+// The "alternative" map a word was given, as "key/dsp/span", or "-".
+std::vector<std::string> Alternatives(const SynthesisOutput& request) {
+  std::vector<std::string> marks;
+  for (const LinguisticItem* word = request.utterance_->words().head();
+       word != nullptr; word = word->next()) {
+    if (!word->contains("alternative")) {
+      marks.push_back("-");
+      continue;
+    }
+    const TreeMap& mark = *(*word)["alternative"]->tmval;
+    marks.push_back(std::to_string(mark["key"]->ival) + "/" +
+                    (mark["dsp"]->bval ? "dsp" : "nodsp") + "/" +
+                    std::to_string(mark["span"]->ival));
+  }
+  return marks;
+}
+
+TEST_F(VerbalizeControllerRunTest, AlternativesMarkTheirFirstWord) {
+  // A span of two tokens covers the three words of "hello world" and
+  // "hello"; a span reaching past the stream, a negative one and one over
+  // a token without words mark nothing.
+  AddToken(request_.get(),
+           "type \"WORD\" ; name \"a\" ; wordid \"hello world\" ; "
+           "alternative.key 7 ; alternative.dsp true ; alternative.span 2 ;");
+  AddToken(request_.get(), "type \"WORD\" ; name \"hello\" ;");
+  AddToken(request_.get(),
+           "type \"NAW\" ; name \"skipped\" ; status \"skip\" ; "
+           "alternative.key 8 ; alternative.dsp false ; alternative.span 1 ;");
+  AddToken(request_.get(),
+           "type \"WORD\" ; name \"world\" ; alternative.key 9 ; "
+           "alternative.dsp false ; alternative.span 5 ;");
+  AddToken(request_.get(),
+           "type \"WORD\" ; name \"hello\" ; alternative.key 10 ; "
+           "alternative.dsp false ; alternative.span -3 ;");
+  AddToken(request_.get(),
+           "type \"WORD\" ; name \"world\" ; alternative.key 11 ; "
+           "alternative.dsp true ;");
+  LogCapture log;
+  ASSERT_TRUE(controller_.Run(request_.get()));
+  EXPECT_EQ(std::vector<std::string>(
+                {"hello", "world", "hello", "world", "hello", "world"}),
+            WordStrings(*request_, "name"));
+  EXPECT_EQ(std::vector<std::string>({"7/dsp/3", "-", "-", "-", "-", "-"}),
+            Alternatives(*request_));
+  EXPECT_EQ(std::vector<std::string>(
+                {"Alternative of token world without key, span or dsp "
+                 "skipped"}),
+            log.Texts(Warn));
+}
+
+TEST_F(VerbalizeControllerRunTest, VoicemodIsCopiedToEveryWordOfItsToken) {
+  LinguisticItem* token =
+      AddToken(request_.get(),
+               "type \"WORD\" ; name \"a\" ; wordid \"hello world\" ; "
+               "voicemod.rate 2 ; voicemod.pitch.shift 3 ;");
+  AddToken(request_.get(), "type \"WORD\" ; name \"hello\" ;");
+  ASSERT_TRUE(controller_.Run(request_.get()));
+  // A deep copy: changing the token's map leaves the words' maps alone.
+  (*(*token)["voicemod"]->tmval)["rate"]->ival = 5;
+  int copies = 0;
+  for (const LinguisticItem* word = request_->utterance_->words().head();
+       word != nullptr; word = word->next()) {
+    if (!word->contains("voicemod")) continue;
+    ++copies;
+    const TreeMap& copy = *(*word)["voicemod"]->tmval;
+    EXPECT_EQ(2, copy["rate"]->ival);
+    EXPECT_TRUE(copy.dot_contains("pitch.shift"));
+  }
+  EXPECT_EQ(2, copies);
+  EXPECT_FALSE(request_->utterance_->words().tail()->contains("voicemod"));
 }
 
 TEST(FstVerbalizerTest, LoadsTheNumberGrammar) {
