@@ -8,7 +8,10 @@
 // (default 0.42) and prints its dimensions, density counts, the global
 // variance leaves chosen and the log-spectral distance of the converted
 // mel-cepstra to the source's. The output appears only when the whole
-// conversion succeeded. Without --labels the tree questions are kept.
+// conversion succeeded. Without --labels the tree questions are kept; with
+// it they are rewritten for the engine's labels that the voice-labels
+// parameters describe (the function-word list "function_words.txt" beside
+// them), and the rewrite is reported per class of mapping.
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +25,9 @@
 
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/voice_build/engine_label_question_rewriter.h"
 #include "speech/tavo/voice_build/hts_voice_converter.h"
+#include "speech/tavo/voice_build/question_rewrite_report.h"
 
 namespace {
 
@@ -125,12 +130,11 @@ int main(int argc, char** argv) {
   }
   if (count != 2) return Usage();
   speech::tavo::Logger::Instance().SetCallback(&CollectErrors);
+  // With --labels the questions are rewritten for the engine's labels.
+  std::unique_ptr<vb::EngineLabelQuestionRewriter> engine_labels;
   if (!labels.empty()) {
-    fprintf(stderr,
-            "convert_hts_voice: rewriting questions for the engine's labels "
-            "(%s) is not available in this build\n",
-            labels.c_str());
-    return 1;
+    engine_labels = vb::EngineLabelQuestionRewriter::FromFile(labels);
+    if (engine_labels == nullptr) return Failure("cannot use " + labels);
   }
 
   std::string bytes;
@@ -146,14 +150,26 @@ int main(int argc, char** argv) {
   // Written under a temporary name and renamed once complete.
   const std::string temporary =
       paths[1] + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  // The nodes asking each question, counted before the conversion takes
+  // the trees over.
+  std::vector<vb::StreamQuestionNodes> nodes;
+  if (engine_labels != nullptr) {
+    nodes = {vb::CountQuestionNodes("mcp", *source.mcp.trees),
+             vb::CountQuestionNodes("lf0", *source.lf0.trees),
+             vb::CountQuestionNodes("dur", *source.duration_trees)};
+  }
   vb::IdentityQuestionRewriter identity;
+  vb::QuestionRewriter* rewriter =
+      engine_labels != nullptr
+          ? static_cast<vb::QuestionRewriter*>(engine_labels.get())
+          : &identity;
   vb::ConversionReport report;
   bool ok = false;
   {
     std::unique_ptr<SimpleFileResource> out(
         SimpleFileResource::Open(temporary, FileResource::kWrite));
     ok = out != nullptr &&
-         vb::ConvertHtsVoice(options, &identity, &source, out.get(), &report);
+         vb::ConvertHtsVoice(options, rewriter, &source, out.get(), &report);
   }
   if (!ok) {
     remove(temporary.c_str());
@@ -185,6 +201,10 @@ int main(int argc, char** argv) {
       "dropped\n",
       report.questions, report.never_true, report.nodes_removed,
       report.densities_dropped);
+  if (engine_labels != nullptr) {
+    printf("%s",
+           vb::FormatRewriteReport(engine_labels->questions(), nodes).c_str());
+  }
   printf("log-spectral distance 0-%d Hz: mean %.2f dB, max %.2f dB\n",
          options.sample_rate / 2, report.distance_mean_db,
          report.distance_max_db);

@@ -106,16 +106,6 @@ const char* LevelLetter(const std::string& level) {
   return "";
 }
 
-std::string EscapeValue(std::string value, bool joint) {
-  if (joint) string_utils::gsub(&value, "-", "__");
-  string_utils::gsub(&value, "#", "|");
-  string_utils::gsub(&value, "-", "_");
-  string_utils::gsub(&value, "'", "~");
-  string_utils::remove(&value, '*');
-  string_utils::remove(&value, '?');
-  return value;
-}
-
 // Appends the fields of the "mf" map; false (logged) for a feature without
 // a code.
 bool AppendFields(const TreeMap& mf, const TreeMap& codes, bool phone_units,
@@ -157,16 +147,31 @@ bool AppendFields(const TreeMap& mf, const TreeMap& codes, bool phone_units,
     value = val->type == Val::STRING && val->sval != nullptr ? *val->sval
                                                              : val->ToString();
     *label += "/";
-    *label += RelationPrefix(relation);
-    *label += LevelLetter(level);
-    *label += code;
+    *label += HmmLabelGenerator::FieldCode(level, relation, code);
     if (half == "left") *label += "0";
-    *label += ":" + EscapeValue(value, half == "joint") + ":";
+    *label +=
+        ":" + HmmLabelGenerator::EscapeValue(value, half == "joint") + ":";
   }
   return true;
 }
 
 }  // namespace
+
+std::string HmmLabelGenerator::FieldCode(const std::string& level,
+                                         const std::string& relation,
+                                         const std::string& code) {
+  return std::string(RelationPrefix(relation)) + LevelLetter(level) + code;
+}
+
+std::string HmmLabelGenerator::EscapeValue(std::string value, bool joint) {
+  if (joint) string_utils::gsub(&value, "-", "__");
+  string_utils::gsub(&value, "#", "|");
+  string_utils::gsub(&value, "-", "_");
+  string_utils::gsub(&value, "'", "~");
+  string_utils::remove(&value, '*');
+  string_utils::remove(&value, '?');
+  return value;
+}
 
 bool HmmLabelGenerator::AddFeaturesToUtterance(const TreeMap& params,
                                                LinguisticUtterance* utterance) {
@@ -182,8 +187,8 @@ bool HmmLabelGenerator::AddFeaturesToUtterance(const TreeMap& params,
   }
   const bool quinphone = params.flag("hmm_quinphone_context");
   const bool phone_units = unit_type != "diphone";
-  for (LinguisticItem* item = utterance->units().head();
-       item != nullptr; item = item->next()) {
+  for (LinguisticItem* item = utterance->units().head(); item != nullptr;
+       item = item->next()) {
     std::string label;
     if (!GenerateTriphoneHmmContextName(item, phone_units, &label)) {
       return false;

@@ -13,6 +13,8 @@
 #ifndef SPEECH_TAVO_ENGINE_HMM_LABELS_HMM_LABEL_GENERATOR_H_
 #define SPEECH_TAVO_ENGINE_HMM_LABELS_HMM_LABEL_GENERATOR_H_
 
+#include <string>
+
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/ling_arch/linguistic_utterance.h"
 
@@ -28,6 +30,16 @@ class HmmLabelGenerator {
   // keep their labels).
   static bool AddFeaturesToUtterance(const TreeMap& params,
                                      LinguisticUtterance* utterance);
+
+  // The code of a field: the relation's prefix, the level's letter and the
+  // feature's code from "hts_features" ("p1" "s" "ST" for the stress of the
+  // previous syllable).
+  static std::string FieldCode(const std::string& level,
+                               const std::string& relation,
+                               const std::string& code);
+  // A feature value as a label writes it ("joint" for the joint half of a
+  // diphone feature).
+  static std::string EscapeValue(std::string value, bool joint);
 };
 
 }  // namespace tavo
