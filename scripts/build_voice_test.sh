@@ -8,15 +8,10 @@
 #   build_voice_test.sh WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-script="$here/build-voice.sh"
-work=$1
-rm -rf "$work"
-mkdir -p "$work"
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+tool="$here/build-voice.sh"
+dir=$1
+work=$dir
+. "$here/../tools/tool_test_lib.sh"
 
 # Stand-in tools: each writes what the real one writes, from its arguments.
 tools="$work/tools"
@@ -81,19 +76,12 @@ EOF
 chmod +x "$tools/no-apt-get"
 
 out="$work/voices/en-us"
-run() {  # expected status, log name, then environment assignments
-  local want=$1 log="$work/$2.log" status
-  shift 2
-  env TAVO_VOICE_TOOLS="$tools" TAVO_VOICE_INPUT="$input" \
-    TAVO_VOICE_WORK="$work/voices" TAVO_DEB_DIR="$work/debs" \
-    TAVO_APT_GET="$tools/no-apt-get" "$@" "$script" >"$log" 2>&1
-  status=$?
-  [ "$status" -eq "$want" ] ||
-    fail "$(basename "$log"): status $status, not $want: $(cat "$log")"
-}
+export TAVO_VOICE_TOOLS="$tools" TAVO_VOICE_INPUT="$input" \
+  TAVO_VOICE_WORK="$work/voices" TAVO_DEB_DIR="$work/debs" \
+  TAVO_APT_GET="$tools/no-apt-get"
 
 # A build: every file, and the page script's MD5s and sizes are right.
-run 0 first
+expect 0 "build-voice: built"
 for f in voice.project engine.params data.params compile.params \
          textnorm.params voice.bin voice.flexible lexicon.bin g2p.fst \
          number_grammar.far NOTICE speak.page build.stamp; do
@@ -116,22 +104,19 @@ ls -d "$work/voices"/en-us.tmp.* >/dev/null 2>&1 && fail "a temporary voice was 
 cp -r "$out" "$work/first"
 
 # Unchanged inputs: skipped; a forced rebuild gives the same bytes.
-run 0 second
-grep -q "up to date" "$work/second.log" || fail "an unchanged voice was rebuilt"
+expect 0 "up to date"
 rm "$out/build.stamp"
-run 0 third
+expect 0 "build-voice: built"
 diff -r "$work/first" "$out" >/dev/null || fail "a rebuild changed bytes"
 
 # A changed input rebuilds.
 echo "# changed" >>"$input/engine.params"
-run 0 changed
-grep -q "up to date" "$work/changed.log" && fail "a changed input was not rebuilt"
+expect 0 "build-voice: built"
 cp -r "$out" "$work/before"
 
 # A failing tool: a message naming the step, the voice in place untouched.
 echo "# again" >>"$input/engine.params"
-run 1 failing FAIL_G2P=1
-grep -q "G2P transducer failed" "$work/failing.log" || fail "no word of the failed step"
+FAIL_G2P=1 expect 1 "G2P transducer failed"
 diff -r "$work/before" "$out" >/dev/null || fail "a failed build changed the voice"
 ls -d "$work/voices"/en-us.tmp.* >/dev/null 2>&1 && fail "a failed build left its files"
 
@@ -139,26 +124,18 @@ ls -d "$work/voices"/en-us.tmp.* >/dev/null 2>&1 && fail "a failed build left it
 cp "$input/sources.sha256" "$work/pins"
 sed -i '1s/^./0/' "$input/sources.sha256"
 rm -rf "$work/voices/debs"
-run 1 mismatch
-grep -q "SHA-256 MISMATCH" "$work/mismatch.log" || fail "no word of the mismatch"
+expect 1 "SHA-256 MISMATCH"
 diff -r "$work/before" "$out" >/dev/null || fail "a mismatch changed the voice"
 
 # A package that cannot be downloaded (no network, no such package).
 cp "$work/pins" "$input/sources.sha256"
 rm -rf "$work/voices/debs"
-run 1 offline TAVO_DEB_DIR=
-grep -q "cannot download festvox-us-slt-hts" "$work/offline.log" ||
-  fail "no word of the failed download"
+TAVO_DEB_DIR= expect 1 "cannot download festvox-us-slt-hts"
 diff -r "$work/before" "$out" >/dev/null || fail "a failed download changed the voice"
 
 # A tool this tree lacks: status 3, naming it.
 mv "$tools/train_g2p_fst" "$work/train_g2p_fst"
-run 3 missing
-grep -q "train_g2p_fst" "$work/missing.log" || fail "the missing tool is not named"
+expect 3 "the tool train_g2p_fst"
 mv "$work/train_g2p_fst" "$tools/train_g2p_fst"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failed"
-  exit 1
-fi
-echo "build_voice_test: all passed"
+finish build_voice_test
