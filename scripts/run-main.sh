@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The main job: installs what is needed, builds the release flavour and
-# speaks the example page script through the module in the command-line host
-# (tools/tavo_host). Shows the page's own lines ("> " sent, "< " answered)
-# and a one-line result; the module's own traces and every log line go to
-# build/release/run-main.log, the build's output to
-# build/release/run-main-build.log. The voice files are cached in
-# build/release/host_cache and the audio is written to
-# build/release/speak.wav. Further arguments go to the host (tavo_host
-# --help). Exit status: 0 when something was spoken, 1 otherwise.
+# The main job: installs what is needed, builds the release flavour, builds
+# the default English voice (scripts/build-voice.sh: two pinned Debian
+# packages converted by our tools into build/voices/en-us; skipped when up
+# to date) and speaks the voice's page script (build/voices/en-us/speak.page)
+# through the module in the command-line host (tools/tavo_host). Shows the
+# page's own lines ("> " sent, "< " answered) and a one-line result; the
+# module's own traces and every log line go to build/release/run-main.log,
+# the build's output to build/release/run-main-build.log. The voice files
+# are cached in build/release/host_cache and the audio (44.1 kHz stereo) is
+# written to build/release/speak.wav. Further arguments go to the host
+# (tavo_host --help). Exit status: 0 when something was spoken, 1 otherwise.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +18,7 @@ mkdir -p "$out"
 build_log="$out/run-main-build.log"
 module_log="$out/run-main.log"
 wav="$out/speak.wav"
-script="$root/examples/speak.page"
+script="$root/build/voices/en-us/speak.page"
 rel() { echo "${1#"$root"/}"; }
 
 start=$(date +%s)
@@ -28,6 +30,20 @@ if ! { "$root/scripts/install-deps.sh" && "$root/scripts/build.sh" release; } \
   exit 1
 fi
 echo "Built in $(($(date +%s) - start)) s."
+
+voice_status=0
+"$root/scripts/build-voice.sh" || voice_status=$?
+if [ "$voice_status" -ne 0 ]; then
+  echo
+  if [ "$voice_status" -eq 3 ]; then
+    echo "Result: nothing spoken: this tree cannot build the default voice yet"
+    echo "(the lines above name what it lacks)."
+  else
+    echo "Result: nothing spoken: the default voice could not be built (the"
+    echo "lines above say why; nothing was left half-written)."
+  fi
+  exit 1
+fi
 
 host="$out/tools/tavo_host"
 if [ ! -x "$host" ]; then
@@ -52,9 +68,8 @@ if [ "$status" -eq 0 ] && [ -s "$wav" ]; then
 fi
 if grep -q " E: speech/client/synthesis_service/virelle/" "$module_log"; then
   echo "Result: nothing spoken. The voice files were fetched, cached and"
-  echo "verified, but the engine could not load the example voice (its"
-  echo "synthesizer data and lexicon are not built yet), so \"startService\""
-  echo "answered \"error\". The engine's error lines in $(rel "$module_log"):"
+  echo "verified, but the engine could not load or speak with the voice."
+  echo "The engine's error lines in $(rel "$module_log"):"
   grep " E: " "$module_log" | tail -n 5 | sed 's/^/  /'
 else
   echo "Result: the script stopped (host exit status $status) before anything"

@@ -16,9 +16,8 @@
 #include <string>
 
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
-#include "speech/tavo/engine/hmm/synthesizer/encoded_hmm_voice.h"
+#include "speech/tavo/engine/hmm/synthesizer/voice_reencoding.h"
 #include "speech/tavo/engine/hmm/testing/test_hmm_voice.h"
-#include "speech/tavo/engine/synthesizer/voice_info.h"
 
 namespace {
 
@@ -31,40 +30,6 @@ int Usage() {
           "usage: make_test_hmm_voice VOICE PARAMS [--sample_rate=16000|22050]"
           " [--voice_type=5|0] [--encoding=flexible|lossless|16bit|8bit]\n");
   return 2;
-}
-
-// A new empty voice of the encoding named `name`, or null.
-hmm::HmmVoice* MakeTarget(const std::string& name) {
-  if (name == "lossless") {
-    return new hmm::SpecializedHmmVoice<hmm::BinaryHmmVoiceTraits>;
-  }
-  if (name == "16bit") {
-    return new hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint16_t>>;
-  }
-  if (name == "8bit") {
-    return new hmm::SpecializedHmmVoice<hmm::QuantizedHmmVoiceTraits<uint8_t>>;
-  }
-  return nullptr;
-}
-
-// Reads the flexible voice at `path` and writes it back in `target`'s
-// encoding through the voice's Save.
-bool Reencode(const std::string& path, hmm::HmmVoice* target) {
-  hmm::SpecializedHmmVoice<hmm::StandardHmmVoiceTraits> source;
-  {
-    std::unique_ptr<SimpleFileResource> in(
-        SimpleFileResource::Open(path, FileResource::kRead));
-    if (in == nullptr ||
-        speech::tavo::VoiceInfo().Load(in.get()) ==
-            speech::tavo::VoiceInfo::kUnknown ||
-        !source.Load(in.get(), nullptr)) {
-      return false;
-    }
-  }
-  if (!target->CompressFrom(source)) return false;
-  std::unique_ptr<SimpleFileResource> out(
-      SimpleFileResource::Open(path, FileResource::kWrite));
-  return out != nullptr && target->Save(out.get());
 }
 
 }  // namespace
@@ -91,8 +56,9 @@ int main(int argc, char** argv) {
     }
   }
   if (count != 2) return Usage();
-  std::unique_ptr<hmm::HmmVoice> target(MakeTarget(encoding));
-  if (target == nullptr && encoding != "flexible") return Usage();
+  if (encoding != "flexible" && hmm::MakeEncodedHmmVoice(encoding) == nullptr) {
+    return Usage();
+  }
 
   std::unique_ptr<SimpleFileResource> voice(
       SimpleFileResource::Open(paths[0], FileResource::kWrite));
@@ -102,7 +68,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   voice.reset();
-  if (target != nullptr && !Reencode(paths[0], target.get())) {
+  if (encoding != "flexible" &&
+      !hmm::ReencodeHmmVoiceFile(encoding, paths[0], paths[0])) {
     fprintf(stderr, "make_test_hmm_voice: cannot re-encode the voice in %s\n",
             paths[0].c_str());
     return 1;
