@@ -271,6 +271,20 @@ TEST_F(EngineLabelEquivalenceTest, ExactQuestionsAnswerAsOnTheSourceLabels) {
   EXPECT_GT(yes, 500);
 }
 
+// "No syllable before" holds, as in the source, on the utterance's leading
+// silence and its first syllable ("the"), not on the pause between the
+// phrases nor on the syllable after it: the leading silence chooses the
+// voice's models of a recording's start, not those of a pause after speech.
+TEST_F(EngineLabelEquivalenceTest, NoSyllableBeforeOnlyAtTheStart) {
+  std::vector<std::string> engine;
+  ASSERT_TRUE(rewriter_->Rewrite("L-Syl_Num-Segs==0", {"*_0/B:*"}, &engine));
+  std::vector<size_t> holds;
+  for (size_t i = 0; i < labels_.size(); ++i) {
+    if (Answers(labels_[i], engine)) holds.push_back(i);
+  }
+  EXPECT_EQ(holds, (std::vector<size_t>{0, 1, 2}));
+}
+
 TEST_F(EngineLabelEquivalenceTest, EveryCodeStandsOnceInEveryLabel) {
   const std::vector<std::string> codes = rewriter_->Codes();
   EXPECT_EQ(codes.size(), 43u);

@@ -17,13 +17,15 @@ namespace {
 
 // How the values of a source field become engine patterns.
 enum class Rule {
-  kContext,       // a phone of the quinphone context; arg: its place 0..4
-  kValue,         // value for value
-  kStress,        // 1 is stress 1 or 2
-  kAccent,        // stress 1 or 2 in a content word; 0 its negation
-  kVowel,         // a vowel name; "novowel" is "sil"
-  kPartOfSpeech,  // a category is its function words
-  kTone,          // "L-L%" always, every other tone never
+  kContext,         // a phone of the quinphone context; arg: its place 0..4
+  kValue,           // value for value
+  kSegmentsBefore,  // value for value; 0 (no syllable before) is the
+                    // utterance's leading silence and first syllable
+  kStress,          // 1 is stress 1 or 2
+  kAccent,          // stress 1 or 2 in a content word; 0 its negation
+  kVowel,           // a vowel name; "novowel" is "sil"
+  kPartOfSpeech,    // a category is its function words
+  kTone,            // "L-L%" always, every other tone never
 };
 
 // The value of a source phone field in the engine's phone set.
@@ -51,6 +53,14 @@ std::string EscapePatternValue(const std::string& value) {
   return escaped;
 }
 
+// The patterns asking for two fields ("*/code:value:*" each) in one label:
+// the two may stand in either order.
+void BothFields(const std::string& a, const std::string& b,
+                std::vector<std::string>* out) {
+  out->push_back(a + b.substr(1));
+  out->push_back(b + a.substr(1));
+}
+
 // The nested map under `key`, or null.
 const TreeMap* NestedMap(const TreeMap& map, const std::string& key) {
   if (!map.contains(key)) return nullptr;
@@ -72,6 +82,7 @@ bool Specified(const TreeMap& specification, const std::string& level,
 
 const char* const kStress = "stress";
 const char* const kWordType = "word_type";
+const char* const kPhrasePosition = "forward_position_of_phrase_in_utterance";
 // The word type of a silence and of a content word.
 const char* const kSilence = "sil";
 const char* const kContent = "content";
@@ -116,8 +127,8 @@ const Mapping kMappings[] = {
      "backward_position_of_phoneme_in_syllable", 0},
     {"a1", Rule::kStress, kNear, "syllable", "prev", kStress, 0},
     {"a2", Rule::kAccent, kApproximate, "syllable", "prev", "", 0},
-    {"a3", Rule::kValue, kNear, "syllable", "prev", "num_phonemes_in_syllable",
-     0},
+    {"a3", Rule::kSegmentsBefore, kNear, "syllable", "prev",
+     "num_phonemes_in_syllable", 0},
     {"b1", Rule::kStress, kExact, "syllable", "this", kStress, 0},
     {"b2", Rule::kAccent, kApproximate, "syllable", "this", "", 0},
     {"b3", Rule::kValue, kExact, "syllable", "this", "num_phonemes_in_syllable",
@@ -202,6 +213,8 @@ std::vector<std::string> FeaturesOf(const Mapping& mapping) {
       return {};
     case Rule::kAccent:
       return {kStress, kWordType};
+    case Rule::kSegmentsBefore:
+      return {mapping.feature, kStress};
     default:
       return {mapping.feature};
   }
@@ -364,6 +377,21 @@ bool EngineLabelQuestionRewriter::RewritePattern(const SourcePattern& pattern,
     case Rule::kValue:
       out.push_back(Field(code(mapping.feature), value));
       return true;
+    case Rule::kSegmentsBefore: {
+      if (value != "0") {
+        out.push_back(Field(code(mapping.feature), value));
+        return true;
+      }
+      // A syllable has segments, so 0 says there is no syllable before:
+      // the source writes it on the utterance's leading pause and first
+      // syllable. The engine's previous syllable there is its leading
+      // silence (no other silence is followed by one, nor is any other
+      // syllable after a silence in the first phrase).
+      BothFields(Field(code(kStress), kSilence),
+                 Field(codes_.at(Key("phrase", "this", kPhrasePosition)), "1"),
+                 &out);
+      return true;
+    }
     case Rule::kStress:
       out.push_back(Field(code(kStress), value));
       if (value == "1") out.push_back(Field(code(kStress), "2"));
@@ -376,12 +404,8 @@ bool EngineLabelQuestionRewriter::RewritePattern(const SourcePattern& pattern,
       const std::string stress = code(kStress);
       const std::string word_type = code(kWordType);
       if (value == "1") {
-        // The two fields may stand in either order in a label.
-        const std::string content = "*/" + word_type + ":" + kContent + ":*";
         for (const char* level : {"1", "2"}) {
-          const std::string stressed = "*/" + stress + ":" + level + ":*";
-          out.push_back(stressed + content.substr(1));
-          out.push_back(content + stressed.substr(1));
+          BothFields(Field(stress, level), Field(word_type, kContent), &out);
         }
         return true;
       }

@@ -71,6 +71,11 @@ TEST(EngineLabelQuestionRewriterTest, RewritesEachSourceField) {
       {{"*|aa/C:*"}, {"*/sVN:aa:*"}, kExact, 0},
       {{"*|novowel/C:*"}, {"*/sVN:sil:*"}, kExact, 0},
       {{"*_2/B:*"}, {"*/p1sNP:2:*"}, kNear, 0},
+      // No syllable before: a silence before this one, in the first phrase.
+      {{"*_0/B:*"},
+       {"*/p1sST:sil:*/pPPF:1:*", "*/pPPF:1:*/p1sST:sil:*"},
+       kNear,
+       0},
       {{"*+2/D:*"}, {"*/n1sNP:2:*"}, kNear, 0},
       // Stress 1 is primary or secondary stress.
       {{"*/B:1-*"}, {"*/sST:1:*", "*/sST:2:*"}, kExact, 0},
