@@ -37,6 +37,8 @@ constexpr int kHostRate = 44100;
 constexpr int64_t kTimeoutMs = 300000;
 // -35 dBFS.
 constexpr double kNearSilentRms = 32768 * 0.0178;
+// -50 dBFS.
+constexpr double kSilentRms = 32768 * 0.00316;
 
 std::string VoiceDir() {
   const char* dir = getenv("TAVO_VOICE_DIR");
@@ -253,6 +255,17 @@ void ExpectSoundSpeech(const Spoken& spoken, int words) {
   EXPECT_LT(Rms(spoken.samples, size - std::min(size, edge), size),
             kNearSilentRms)
       << "a loud end";
+  // Nor is there a burst in them: every 10 ms of the first and last 50 ms
+  // stays below -50 dBFS (a leading silence modelled on a pause after
+  // speech began with 20-30 ms at -33 dBFS).
+  const size_t window = kHostRate / 100;
+  for (size_t k = 0; k < 5 && (k + 1) * window <= size; ++k) {
+    EXPECT_LT(Rms(spoken.samples, k * window, (k + 1) * window), kSilentRms)
+        << "a burst " << k * 10 << " ms after the start";
+    EXPECT_LT(Rms(spoken.samples, size - (k + 1) * window, size - k * window),
+              kSilentRms)
+        << "a burst " << k * 10 << " ms before the end";
+  }
   const double pitch = MedianPitchHz(spoken.samples, kHostRate);
   EXPECT_GE(pitch, 140);
   EXPECT_LE(pitch, 260);
