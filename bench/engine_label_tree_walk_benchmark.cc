@@ -108,21 +108,24 @@ const Setup* Shared(std::string* why) {
   return setup;
 }
 
+// The label parameter listing the unit items' context features.
+constexpr char kUnitFeaturesKey[] = "specification";
+
 // An utterance of kPhones unit items whose features are those the
-// voice's "specification" asks for, with values varying as in speech.
+// voice's label parameters ask for, with values varying as in speech.
 std::unique_ptr<LinguisticUtterance> Utterance(const TreeMap& labels) {
   static const char* const kPhoneNames[] = {
       "sil", "dh", "ax", "k", "ae", "t",  "s",  "ae", "t", "aa", "n", "dh",
       "ax",  "m",  "ae", "t", "w",  "ih", "dh", "ax", "d", "ao", "g"};
   const int num_names = sizeof(kPhoneNames) / sizeof(kPhoneNames[0]);
   std::unique_ptr<LinguisticUtterance> utt(new LinguisticUtterance);
-  const TreeMap& specification = *labels["specification"]->tmval;
+  const TreeMap& unit_features = *labels[kUnitFeaturesKey]->tmval;
   for (int i = 0; i < kPhones; ++i) {
     LinguisticItem* item = utt->units().Append();
     const std::string name = kPhoneNames[i % num_names];
     item->set("name", name);
     TreeMap* mf = item->add("mf");
-    for (const auto& level : *specification.table()) {
+    for (const auto& level : *unit_features.table()) {
       for (const auto& position : *level.second->tmval->table()) {
         for (const std::string& feature : *position.second->svval) {
           std::string value = std::to_string(i / 3 % 5 + 1);

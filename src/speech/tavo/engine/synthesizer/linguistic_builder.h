@@ -11,9 +11,9 @@
 //
 // FillSpecification then names the unit items (one per phone, or
 // one per diphone) and evaluates on them the context features the voice's
-// "specification" parameter asks for:
-//   phone mode:   specification.<relation>.<position> { "feature" ... }
-//   diphone mode: specification.<side>.<relation>.<position> { ... }
+// unit-feature parameter (kUnitFeaturesKey) asks for:
+//   phone mode:   <key>.<relation>.<position> { "feature" ... }
+//   diphone mode: <key>.<side>.<relation>.<position> { ... }
 // stored in each item's "mf" map under "relation+position+feature" (with
 // "side+" in front in diphone mode). Side "left" evaluates from the left
 // phone, "joint" joins the values of the target's predecessor and the target
@@ -88,10 +88,10 @@ class LinguisticBuilder {
   bool Evaluate(const LinguisticUtterance& utt, const std::string& feature,
                 const LinguisticItem* target, bool phon_pos_from_item,
                 std::string* value) const;
-  // The common start of both modes: the "specification" map (null after an
+  // The common start of both modes: the unit-feature map (null after an
   // error), the segments' "stress" and the phone positions.
-  const TreeMap* StartSpecification(LinguisticUtterance* utt, bool diphone,
-                                    const char* missing_message) const;
+  const TreeMap* StartUnitFeatures(LinguisticUtterance* utt, bool diphone,
+                                   const char* missing_message) const;
 
   const TreeMap* params_;
   const Lexicon* lexicon_;

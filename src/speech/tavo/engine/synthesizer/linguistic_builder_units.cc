@@ -30,14 +30,17 @@ Entries SortedEntries(const TreeMap& map) {
   return entries;
 }
 
-// The nested map of a "specification" level, or null after an error.
+// The voice parameter listing the context features of the unit items.
+constexpr char kUnitFeaturesKey[] = "specification";
+
+// The nested map of one level of the unit features, or null after an error.
 const TreeMap* LevelMap(const std::string& key, const Val* value) {
   if (value->type == Val::FEATS) return value->tmval;
   TAVO_ERROR("Unit list entry '%s' is not a map", key.c_str());
   return nullptr;
 }
 
-// The feature names at the end of a "specification" path; false after an
+// The feature names at the end of a unit-feature path; false after an
 // error when the value is no list of names.
 bool FeatureList(const std::string& key, const Val* value,
                  std::vector<std::string>* names) {
@@ -133,14 +136,15 @@ bool LinguisticBuilder::Evaluate(const LinguisticUtterance& utt,
   return cf()->CalculateFeature(&utt, feature, target, value);
 }
 
-const TreeMap* LinguisticBuilder::StartSpecification(
+const TreeMap* LinguisticBuilder::StartUnitFeatures(
     LinguisticUtterance* utt, bool diphone, const char* missing_message) const {
-  if (params_ == nullptr || !params_->contains("specification")) {
+  if (params_ == nullptr || !params_->contains(kUnitFeaturesKey)) {
     TAVO_ERROR("%s", missing_message);
     return nullptr;
   }
-  const TreeMap* spec = LevelMap("specification", (*params_)["specification"]);
-  if (spec == nullptr) return nullptr;
+  const TreeMap* features =
+      LevelMap(kUnitFeaturesKey, (*params_)[kUnitFeaturesKey]);
+  if (features == nullptr) return nullptr;
   if (utt->units().empty()) {
     TAVO_ERROR("Utterance does not contain specification");
     return nullptr;
@@ -163,7 +167,7 @@ const TreeMap* LinguisticBuilder::StartSpecification(
     TAVO_ERROR("Failed to set phone positions!");
     return nullptr;
   }
-  return spec;
+  return features;
 }
 
 bool LinguisticBuilder::FillSpecification(LinguisticUtterance* utt,
@@ -179,11 +183,11 @@ bool LinguisticBuilder::FillSpecification(LinguisticUtterance* utt,
 
 bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
                                                bool with_times) const {
-  const TreeMap* spec = StartSpecification(
+  const TreeMap* features = StartUnitFeatures(
       utt, false, "Couldn't find 'specification' definition in params file");
-  if (spec == nullptr) return false;
+  if (features == nullptr) return false;
   std::vector<FeatureRequest> requests;
-  if (!CollectRequests(*spec, &requests)) return false;
+  if (!CollectRequests(*features, &requests)) return false;
   const bool normalise = params_->flag("silence_normalisation");
   const LinguisticItem* first = utt->segments().head();
   const LinguisticItem* last = utt->segments().tail();
@@ -244,12 +248,12 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
 
 bool LinguisticBuilder::FillDiphoneSpecification(LinguisticUtterance* utt,
                                                  bool with_times) const {
-  const TreeMap* spec = StartSpecification(
+  const TreeMap* features = StartUnitFeatures(
       utt, true, "Couldn't find 'specification' definition in params file. ");
-  if (spec == nullptr) return false;
+  if (features == nullptr) return false;
   // Side -> its (relation, position, features) triples.
   std::vector<std::pair<std::string, std::vector<FeatureRequest>>> sides;
-  for (const auto& side : SortedEntries(*spec)) {
+  for (const auto& side : SortedEntries(*features)) {
     const TreeMap* relations = LevelMap(side.first, side.second);
     if (relations == nullptr) return false;
     sides.emplace_back(side.first, std::vector<FeatureRequest>());

@@ -9,7 +9,7 @@
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/dsp/test_vowel.h"
 #include "speech/tavo/engine/vocoder/mirelo_for_test.h"
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
 namespace speech {
 namespace tavo {

@@ -24,7 +24,7 @@ bool Mirelo::Initialize(Kind kind, int frame_period, int sample_rate) {
   if (!sampler->Initialize(fs, kPin, kPhaseDispersion)) {
     const bool bands = kind == Kind::kMcepWithBandAperiodicities;
     TAVO_ERROR(
-        "condition failed: %sspectral_sampler->Initialize( sampling_rate, "
+        "condition failed: %sharmonic_sampler->Initialize( sampling_rate, "
         "kPin, kPhaseDispersion)%s",
         bands ? "(" : "", bands ? ")" : "");
     return false;
@@ -84,10 +84,10 @@ bool Mirelo::SynthesizeAvailable(std::vector<int>* periods) {
       MIRELO_CHECK(right != nullptr, "right != nullptr");
     }
     if (left->index == 0) {
-      MIRELO_CHECK(sampler_->Sample(left), "spectral_sampler_->Sample(left)");
+      MIRELO_CHECK(sampler_->Sample(left), "harmonic_sampler_->Sample(left)");
       MIRELO_CHECK(processor_->Process(left), "processor_->Process(left)");
     }
-    MIRELO_CHECK(sampler_->Sample(right), "spectral_sampler_->Sample(right)");
+    MIRELO_CHECK(sampler_->Sample(right), "harmonic_sampler_->Sample(right)");
     MIRELO_CHECK(processor_->Process(right), "processor_->Process(right)");
     MIRELO_CHECK(
         dsp_engine_->SynthesizePeriod(t0, *left, *right, &period_wave_),

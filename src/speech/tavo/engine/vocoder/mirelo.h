@@ -12,8 +12,8 @@
 #include "speech/tavo/engine/hmm/dsp/random.h"
 #include "speech/tavo/engine/vocoder/circular_buffer.h"
 #include "speech/tavo/engine/vocoder/dsp_engine.h"
-#include "speech/tavo/engine/vocoder/process_harmonic_spectra.h"
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_shaping.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
 namespace speech {
 namespace tavo {

@@ -1,4 +1,4 @@
-#include "speech/tavo/engine/vocoder/process_harmonic_spectra.h"
+#include "speech/tavo/engine/vocoder/harmonic_shaping.h"
 
 #include <algorithm>
 #include <cmath>

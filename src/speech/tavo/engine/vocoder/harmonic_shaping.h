@@ -5,8 +5,8 @@
 // none at all in the first 20 ms of voicing. Keeps the running voiced
 // duration of the driver.
 
-#ifndef SPEECH_TAVO_ENGINE_VOCODER_PROCESS_HARMONIC_SPECTRA_H_
-#define SPEECH_TAVO_ENGINE_VOCODER_PROCESS_HARMONIC_SPECTRA_H_
+#ifndef SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SHAPING_H_
+#define SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SHAPING_H_
 
 #include <cstdint>
 #include <vector>
@@ -76,4 +76,4 @@ extern template class ProcessHarmonicSpectra<float, math::Random<float>>;
 }  // namespace tavo
 }  // namespace speech
 
-#endif  // SPEECH_TAVO_ENGINE_VOCODER_PROCESS_HARMONIC_SPECTRA_H_
+#endif  // SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SHAPING_H_

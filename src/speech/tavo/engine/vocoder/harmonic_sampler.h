@@ -6,8 +6,8 @@
 // the amplitudes are normalised for the harmonic count and the frequencies
 // turned into table steps per sample (512 to a cycle).
 
-#ifndef SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_H_
-#define SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_H_
+#ifndef SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_H_
+#define SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_H_
 
 #include <vector>
 
@@ -135,4 +135,4 @@ extern template class SpectralSamplerForMcepWithBandAperiodicities<
 }  // namespace tavo
 }  // namespace speech
 
-#endif  // SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_H_
+#endif  // SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_H_

@@ -1,6 +1,6 @@
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
-#include "speech/tavo/engine/vocoder/spectral_sampler-inl.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler-inl.h"
 
 namespace speech {
 namespace tavo {

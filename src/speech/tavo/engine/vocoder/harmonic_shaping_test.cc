@@ -1,11 +1,11 @@
-#include "speech/tavo/engine/vocoder/process_harmonic_spectra.h"
+#include "speech/tavo/engine/vocoder/harmonic_shaping.h"
 
 #include <cmath>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "speech/tavo/engine/common/core/logger.h"
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
 namespace speech {
 namespace tavo {

@@ -1,4 +1,4 @@
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
 #include <cmath>
 #include <string>

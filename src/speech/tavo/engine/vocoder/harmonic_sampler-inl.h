@@ -1,7 +1,7 @@
-// Template bodies of spectral_sampler.h.
+// Template bodies of harmonic_sampler.h.
 
-#ifndef SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_INL_H_
-#define SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_INL_H_
+#ifndef SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_INL_H_
+#define SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_INL_H_
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "speech/tavo/engine/dsp/core/interpolator_linear.h"
 #include "speech/tavo/engine/hmm/dsp/ap_bands.h"
 #include "speech/tavo/engine/vocoder/check.h"
-#include "speech/tavo/engine/vocoder/spectral_sampler.h"
+#include "speech/tavo/engine/vocoder/harmonic_sampler.h"
 
 namespace speech {
 namespace tavo {
@@ -286,4 +286,4 @@ bool SpectralSamplerForMcepWithBandAperiodicities<T, R>::Sample(
 }  // namespace tavo
 }  // namespace speech
 
-#endif  // SPEECH_TAVO_ENGINE_VOCODER_SPECTRAL_SAMPLER_INL_H_
+#endif  // SPEECH_TAVO_ENGINE_VOCODER_HARMONIC_SAMPLER_INL_H_
