@@ -1,11 +1,16 @@
 # Helpers shared by every directory of the tree.
 #
-# tavo_library(<name> SRCS <files> [DEPS <targets>])
+# tavo_library(<name> SRCS <files> [DEPS <targets>] [NO_UNITY])
 #   A static library whose headers are included relative to src/ (and to the
 #   generated-code directory). Every library joins the tavo::engine target.
-# tavo_test(<name> SRCS <files> [DEPS <targets>] [LABELS <labels>])
+#   With TAVO_UNITY_BUILD its sources compile together in batches, unless
+#   NO_UNITY says they cannot (names that clash between its files).
+# tavo_test(<name> SRCS <files> [DEPS <targets>] [LABELS <labels>] [OPTIMIZED])
 #   One GoogleTest binary, registered with CTest as a single test. With
 #   TAVO_TEST_PCH every test target reuses one precompiled gtest/gmock header.
+#   Sanitizer builds compile test sources at TAVO_SANITIZE_TEST_OPTIMIZE;
+#   OPTIMIZED keeps the libraries' level, for tests whose own reference
+#   computations (naive transforms, filters) would run many times slower.
 # tavo_proto_library(<name> PROTOS <files> [DEPS <targets>])
 #   Generates C++ from .proto files (paths relative to the calling directory;
 #   imports are resolved relative to src/) and wraps the result in a library.
@@ -15,8 +20,11 @@
 #   A Google Benchmark program.
 
 function(tavo_library name)
-  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "SRCS;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SRCS})
+  if(TAVO_UNITY_BUILD AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  endif()
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${TAVO_SRC_DIR}> $<BUILD_INTERFACE:${TAVO_GEN_DIR}>)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -48,11 +56,14 @@ function(tavo_test name)
   if(NOT TAVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SRCS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZED" "" "SRCS;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SRCS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest
                         GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+  if(TAVO_SANITIZE AND NOT A_OPTIMIZED)
+    target_compile_options(${name} PRIVATE ${TAVO_SANITIZE_TEST_OPTIMIZE})
+  endif()
   target_compile_definitions(${name} PRIVATE
     TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
   if(TAVO_TEST_PCH)

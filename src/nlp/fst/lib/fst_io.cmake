@@ -13,8 +13,9 @@ target_link_libraries(nlp_fst_core PUBLIC nlp_fst_file)
 # Constant FSTs.
 tavo_library(nlp_fst_const SRCS const_fst.cc DEPS nlp_fst_core)
 
-# The FST type registries and the generic reader Fst<A>::Read.
-tavo_library(nlp_fst_register
+# The FST type registries and the generic reader Fst<A>::Read. Its files
+# compile apart: each has its own local registration helpers.
+tavo_library(nlp_fst_register NO_UNITY
   SRCS register.cc register_fst_types.cc compact_fst_register.cc
   DEPS nlp_fst_core nlp_fst_const nlp_fst_compact)
 

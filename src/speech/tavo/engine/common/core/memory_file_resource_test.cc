@@ -109,7 +109,9 @@ TEST_P(MemoryBackedTest, ClampsSeeksAndReads) {
        true,
        0,
        {"3 Attempt to seek before buffer start!"}},
-      {kSeek, 5, 7, 3, true, 5, {}},
+      // An origin that names no position (3: the one such value the
+      // enumeration's range holds; a value outside it is undefined).
+      {kSeek, 5, 3, 3, true, 5, {}},
       {kSeek,
        100,
        FileResource::kCurrent,
