@@ -147,14 +147,23 @@ bool BitVectorImage::CheckSelects(bool ones, const Array& samples) const {
   if (samples.count != (count + kBitsPerSelect - 1) / kBitsPerSelect + 1) {
     return false;
   }
+  // Word by word: the sample of the next 512th bit sought sits in the word
+  // whose count reaches it.
   size_t seen = 0;
   size_t next = 0;
-  for (size_t i = 0; i < size_; ++i) {
-    if (Bit(i) != ones) continue;
-    if (seen % kBitsPerSelect == 0 && samples.U32(next++) != i) return false;
-    ++seen;
+  for (size_t w = 0; w < units_.count; ++w) {
+    uint64_t word = ones ? units_.U64(w) : ~units_.U64(w);
+    if (64 * (w + 1) > size_) word &= (uint64_t{1} << (size_ % 64)) - 1;
+    const size_t in_word = PopCount(word);
+    while (next * kBitsPerSelect < seen + in_word) {
+      uint64_t rest = word;
+      for (size_t k = seen; k < next * kBitsPerSelect; ++k) rest &= rest - 1;
+      const size_t at = 64 * w + static_cast<size_t>(__builtin_ctzll(rest));
+      if (samples.U32(next++) != at) return false;
+    }
+    seen += in_word;
   }
-  return samples.U32(next) == size_;
+  return next == samples.count - 1 && samples.U32(next) == size_;
 }
 
 size_t BitVectorImage::Rank1(size_t i) const {
