@@ -1,11 +1,13 @@
 // Key-value tries (MarisaKeyValueTrie) through every resource kind; the
 // input's first byte picks 16-bit (even) or 32-bit (odd) values, the rest is
-// the record. As for trie dictionaries, an accepted trie is not searched.
+// the record. An accepted trie is searched and each key's value read.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz/fuzz_util.h"
+#include "fuzz/trie_search.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
 
@@ -14,7 +16,11 @@ namespace {
 template <typename T>
 void Load(speech::tavo::FileResource* resource) {
   speech::tavo::MarisaKeyValueTrie<T> loaded;
-  if (loaded.Load(resource)) (void)loaded.num_keys();
+  if (!loaded.Load(resource)) return;
+  tavo_fuzz::SearchTrie(loaded, [&loaded](const std::string& key) {
+    T value = 0;
+    (void)loaded.GetValue(key, &value);
+  });
 }
 
 }  // namespace

@@ -344,6 +344,41 @@ void TrackAndScaleSeeds() {
             "not a scale line\n");
 }
 
+// A compressed lexicon of 160 words over "abc" (sharing prefixes and
+// suffixes), enough for its tries to have tails and nested tries.
+void CompressedManyWordsSeed() {
+  namespace tavo = speech::tavo;
+  const char* const kPhones[] = {"ae", "b", "k"};
+  std::string text = "header: \"CombinedLexicon\"\n";
+  for (int i = 0; i < 160; ++i) {
+    std::string spelling;
+    std::string pron;
+    for (int n = i + 3; n > 0; n /= 3) {
+      spelling += static_cast<char>('a' + n % 3);
+      pron += std::string(pron.empty() ? "" : " ") + kPhones[n % 3];
+    }
+    spelling += i % 2 == 0 ? "bac" : "cab";
+    text += "w { id: \"" + spelling + "_n\" p { id: \"en-us\" v: \"" + pron +
+            "\" } s { id: \"s0\" v: \"" + spelling +
+            "\" } c: \"\" syn: CONTENT }\n";
+  }
+  std::string binary;
+  if (!tavo::CombinedLexiconTextToBinary(text, &binary)) {
+    Fail("bad lexicon text");
+  }
+  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
+                                                          binary.size());
+  tavo::CombinedLexicon combined;
+  tavo::MarisaLexicon compressed;
+  if (!combined.Load(&memory, false) ||
+      !tavo::MarisaLexiconBuilder::Build(
+          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
+    Fail("cannot build the lexicon of many words");
+  }
+  Saved("lexicon_fuzzer", "compressed_many",
+        [&compressed](FileResource* out) { return compressed.Save(out); });
+}
+
 // A small lexicon in the combined form and compressed by the builder.
 void LexiconSeeds() {
   namespace tavo = speech::tavo;
@@ -376,6 +411,7 @@ void LexiconSeeds() {
   }
   Saved("lexicon_fuzzer", "compressed",
         [&compressed](FileResource* out) { return compressed.Save(out); });
+  CompressedManyWordsSeed();
 }
 
 // One flexible HMM voice written by `write` as "flexible_<name>", then

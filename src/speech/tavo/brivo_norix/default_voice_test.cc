@@ -68,10 +68,11 @@ std::vector<std::string> LoadCommands(const std::string& page) {
 
 // The load commands for a copy of the voice in `data` whose voice.bin
 // holds `voice`, with its MD5 and size.
-std::vector<std::string> CopyWithVoice(const std::vector<std::string>& commands,
-                                       const std::string& dir,
-                                       const std::string& voice,
-                                       const ScratchDir& data) {
+std::vector<std::string> CopyWithFile(const std::vector<std::string>& commands,
+                                      const std::string& dir,
+                                      const std::string& replaced,
+                                      const std::string& replacement,
+                                      const ScratchDir& data) {
   std::vector<std::string> copied;
   for (const std::string& command : commands) {
     const PageMessage parsed = SplitPageMessage(command);
@@ -81,7 +82,7 @@ std::vector<std::string> CopyWithVoice(const std::vector<std::string>& commands,
     }
     const std::string& file = parsed.args[0];
     const std::string bytes =
-        file == "voice.bin" ? voice : ReadFile(dir + "/" + file);
+        file == replaced ? replacement : ReadFile(dir + "/" + file);
     data.Write(file, bytes);
     copied.push_back("addDataFile:" + file + ":" + parsed.args[1] + ":" +
                      Md5Hex(bytes) + ":" + std::to_string(bytes.size()));
@@ -354,7 +355,7 @@ TEST_F(DefaultVoiceTest, SpeaksInEveryEncodingAndLosslessEqualsFlexible) {
     ASSERT_FALSE(voice.empty());
     ScratchDir data;
     const std::vector<std::string> variant =
-        CopyWithVoice(commands, dir, voice, data);
+        CopyWithFile(commands, dir, "voice.bin", voice, data);
     PageSession session(data.path(), variant);
     ASSERT_TRUE(session.Start()) << "the voice did not load";
     const Spoken spoken = session.Speak(1, kSentences[0].text);
@@ -375,7 +376,28 @@ TEST_F(DefaultVoiceTest, ADamagedVoiceFileFailsTheStart) {
   voice.resize(voice.size() / 2);
   ScratchDir data;
   const std::vector<std::string> variant =
-      CopyWithVoice(LoadCommands(page_), dir, voice, data);
+      CopyWithFile(LoadCommands(page_), dir, "voice.bin", voice, data);
+  PageSession session(data.path(), variant);
+  EXPECT_FALSE(session.Start());
+}
+
+// A compressed lexicon with one bit flipped in the node structure of its
+// first trie, declared with its own MD5 and size: the trie check at load
+// refuses it, so the start fails instead of a look-up crashing later.
+TEST_F(DefaultVoiceTest, ADamagedLexiconFailsTheStart) {
+  REQUIRE_DEFAULT_VOICE();
+  const std::string dir = VoiceDir();
+  std::string lexicon = ReadFile(dir + "/lexicon.bin");
+  // The two header lines, the block's total and trie sizes, the trie
+  // header, the byte count of the trie's LOUDS words; then the first word.
+  constexpr size_t kTrieHeader = 26 + 4 + 4;
+  constexpr size_t kLoudsWord = kTrieHeader + 16 + 8;
+  ASSERT_GT(lexicon.size(), kLoudsWord + 8);
+  ASSERT_EQ(lexicon.compare(kTrieHeader, 15, "We love Marisa."), 0);
+  lexicon[kLoudsWord + 1] ^= 0x10;
+  ScratchDir data;
+  const std::vector<std::string> variant =
+      CopyWithFile(LoadCommands(page_), dir, "lexicon.bin", lexicon, data);
   PageSession session(data.path(), variant);
   EXPECT_FALSE(session.Start());
 }

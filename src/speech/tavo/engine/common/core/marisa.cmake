@@ -1,6 +1,7 @@
 # The static string trie (marisa-trie) and the dictionary record around it.
 tavo_library(tavo_core_marisa
-             SRCS marisa_trie.cc marisa_dictionary.cc
+             SRCS marisa_trie.cc marisa_dictionary.cc marisa_image_parts.cc
+                  marisa_image_check.cc
              DEPS tavo_core_file_resource tavo_core_logger tavo_marisa)
 
 # Key-value tries: a trie dictionary of the keys and a shrunk array of the

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/common/core/marisa_image_check.h"
 
 namespace speech {
 namespace {
@@ -42,6 +43,9 @@ std::unique_ptr<MarisaTrie> MarisaTrie::Map(const void* bytes, size_t size) {
     TAVO_ERROR("No bytes to map a trie onto");
     return nullptr;
   }
+  // The library checks only that its arrays fit; the links inside them are
+  // checked here, before any look-up follows them.
+  if (!CheckMarisaImage(bytes, size)) return nullptr;
   std::unique_ptr<MarisaTrie> trie(new MarisaTrie);
   try {
     trie->trie_.map(bytes, size);
@@ -68,6 +72,7 @@ std::unique_ptr<MarisaTrie> MarisaTrie::Read(const void* bytes, size_t size) {
     return nullptr;
   }
   memcpy(trie->owned_bytes_.data(), bytes, size);
+  if (!CheckMarisaImage(trie->owned_bytes_.data(), size)) return nullptr;
   try {
     trie->trie_.map(trie->owned_bytes_.data(), size);
   } catch (const std::exception& e) {

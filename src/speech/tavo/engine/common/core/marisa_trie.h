@@ -6,7 +6,8 @@
 //
 // A trie is made by one of the static factories: built from keys, mapped onto
 // bytes in place (which must outlive it), or read from a copy of its
-// serialised form (which it keeps).
+// serialised form (which it keeps). Serialised bytes are checked whole
+// (CheckMarisaImage) before the library maps them.
 
 #ifndef SPEECH_TAVO_ENGINE_COMMON_CORE_MARISA_TRIE_H_
 #define SPEECH_TAVO_ENGINE_COMMON_CORE_MARISA_TRIE_H_

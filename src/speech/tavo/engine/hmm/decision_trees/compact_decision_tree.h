@@ -28,6 +28,10 @@ class RegularDecisionTree;
 
 class CompactDecisionTree {
  public:
+  // The bytes of the smallest record (a tree without nodes): the six counts
+  // and one word, one super rank, one block rank and its padding.
+  static constexpr uint32_t kMinRecordBytes = 4 + 4 + 4 + 4 + 4 + 4 + 4 + 2;
+
   CompactDecisionTree() = default;
   CompactDecisionTree(const CompactDecisionTree&) = delete;
   CompactDecisionTree& operator=(const CompactDecisionTree&) = delete;

@@ -1,5 +1,7 @@
 #include "speech/tavo/engine/hmm/decision_trees/compact_decision_tree_registry.h"
 
+#include <algorithm>
+
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
@@ -164,6 +166,18 @@ bool CompactDecisionTreeRegistry::LoadMemoryMapped(
     }
     if (!ReadBlockValue(file, &num_trees)) {
       TAVO_ERROR("Failed to read number of trees");
+      return false;
+    }
+    // The count comes from the block: check it against the bytes left in
+    // the block before making room for that many trees.
+    const int64_t left = std::min<int64_t>(
+        BytesLeft(file),
+        start + static_cast<int64_t>(encoding_size_) - file->Tell());
+    if (uint64_t{num_trees} * CompactDecisionTree::kMinRecordBytes >
+        static_cast<uint64_t>(std::max<int64_t>(left, 0))) {
+      TAVO_ERROR("%u trees cannot fit in the %lld bytes left of the block",
+                 static_cast<unsigned>(num_trees),
+                 static_cast<long long>(left));
       return false;
     }
     auto set = std::make_unique<CompactDecisionTreeSet>(num_trees);

@@ -348,6 +348,41 @@ TEST(CompactDecisionTreeTest, DamagedBlocksFailWithoutCrashing) {
   EXPECT_GT(refused, 150);
 }
 
+// A tree count from the block is checked against the bytes left in the block
+// before room is made for the trees: a short block claiming thousands of
+// trees is refused at once, without allocating for them.
+TEST(CompactDecisionTreeTest, TreeCountBeyondTheBlockIsRefused) {
+  RegularDecisionTreeRegistry regular;
+  AddStream(DUR, "{*}[2] \"dur_s2_7\"", &regular);
+  CompactDecisionTreeRegistry compact;
+  ASSERT_TRUE(compact.Compile(regular));
+  const std::string block = SaveBlock(compact);
+  // Size, no strings, no questions, one stream, its kind, its tree count.
+  constexpr size_t kCountAt = 4 + 2 + 2 + 1 + 1;
+  ASSERT_EQ(LoadUnaligned<uint16_t>(
+                reinterpret_cast<const uint8_t*>(block.data()) + kCountAt),
+            1u);
+  const uint32_t left = static_cast<uint32_t>(
+      LoadUnaligned<uint32_t>(reinterpret_cast<const uint8_t*>(block.data())) +
+      4 - kCountAt - 2);
+  for (const uint16_t count : {uint16_t{1}, uint16_t{2}, uint16_t{65535}}) {
+    std::string damaged = block;
+    memcpy(&damaged[kCountAt], &count, 2);
+    for (ResourceKind kind : kAllResourceKinds) {
+      LogCapture log;
+      TestResource resource(damaged, kind);
+      CompactDecisionTreeRegistry loaded;
+      EXPECT_EQ(loaded.Load(resource.get(), {}), count == 1) << count;
+      if (count == 1) continue;
+      EXPECT_THAT(LogTexts(log, Error),
+                  ElementsAre(StringPrintf("%u trees cannot fit in the %u "
+                                           "bytes left of the block",
+                                           count, left)))
+          << ResourceKindName(kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace tavo

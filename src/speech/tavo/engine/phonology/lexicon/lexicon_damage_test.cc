@@ -154,8 +154,8 @@ TEST_F(LexiconDamageTest, OverwrittenBytesNeverCrash) {
     return state;
   };
   // Every byte but those inside the trie images: the header, sizes,
-  // padding and values. (The trie library maps an image after checking its
-  // sizes only; a damaged image is caught by the data files' MD5 check.)
+  // padding and values. (lexicon_bit_flip_test flips every bit of the
+  // images.)
   const CompressedParts parts = SplitCompressed(*compressed_);
   ASSERT_EQ(parts.blocks.size(), 7u);
   std::vector<size_t> positions;

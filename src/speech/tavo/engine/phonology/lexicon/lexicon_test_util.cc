@@ -100,13 +100,20 @@ std::string DictionaryBlock(const std::vector<std::string>& keys) {
 }
 
 MappedBytes::MappedBytes(const std::string& bytes)
-    : words_(bytes.size() / sizeof(uint64_t) + 1) {
+    : size_(bytes.size()), words_(bytes.size() / sizeof(uint64_t) + 1) {
   memcpy(words_.data(), bytes.data(), bytes.size());
   resource_.reset(new MemoryFileResourceImpl<SimpleFileResource>(
-      words_.data(), static_cast<int64_t>(bytes.size())));
+      words_.data(), static_cast<int64_t>(size_)));
 }
 
 MappedBytes::~MappedBytes() = default;
+
+void MappedBytes::FlipBit(size_t bit) {
+  reinterpret_cast<uint8_t*>(words_.data())[bit / 8] ^=
+      static_cast<uint8_t>(1u << (bit % 8));
+  resource_.reset(new MemoryFileResourceImpl<SimpleFileResource>(
+      words_.data(), static_cast<int64_t>(size_)));
+}
 
 std::string CompressedParts::Join() const {
   std::string bytes = header;

@@ -50,8 +50,12 @@ class MappedBytes {
   explicit MappedBytes(const std::string& bytes);
   ~MappedBytes();
   FileResource* resource() { return resource_.get(); }
+  // Flips bit `bit` % 8 of byte `bit` / 8 in place and serves the bytes
+  // afresh from the start (nothing may still use the old resource).
+  void FlipBit(size_t bit);
 
  private:
+  size_t size_;
   std::vector<uint64_t> words_;
   std::unique_ptr<FileResource> resource_;
 };
