@@ -327,6 +327,7 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
   int status = kTtsSuccess;
   int total = 0;
   int received = kTtsReceiverContinue;
+  ChunkTimepoints timepoints;
   while (state->status != SynthesisState::kFinished &&
          received == kTtsReceiverContinue) {
     const int count = synthesizer_->UnitsToWaveStreamed(
@@ -342,7 +343,9 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
       return kTtsFailure;
     }
     if (request->timepoint_listener() != nullptr &&
-        !ReportChunkTimepoints(*output, request)) {
+        !ReportChunkTimepoints(
+            *output, state->status == SynthesisState::kFinished, &timepoints,
+            request)) {
       status = kTtsFailure;
     }
     total += count;
@@ -356,23 +359,20 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
 }
 
 bool VirelleTtsEngine::ReportChunkTimepoints(const SynthesisOutput& output,
+                                             bool last_chunk,
+                                             ChunkTimepoints* timepoints,
                                              VirelleTtsRequest* request) const {
+  // The opening point comes first, even when no timing info can be made.
   int last_value = request->last_timepoint_value();
-  if (last_value < 0) {
-    // The opening point comes first, even when no timing info can be made.
-    request->timepoint_listener()->ExpectTimepoint(0.0f, 0);
-    last_value = 0;
-    request->set_last_timepoint_value(last_value);
-  }
-  speech::tavo::output_info::Utterance info;
-  if (!synthesizer_->GenerateOutputInfo(&output, &info)) {
+  const bool made = timepoints->Report(*synthesizer_, output, last_chunk,
+                                       request->timepoint_listener(),
+                                       &last_value);
+  request->set_last_timepoint_value(last_value);
+  if (!made) {
     TTS_LOG(kError, kLogFile)
         << "Error generating timepoint info: GenerateOutputInfo failed";
-    return false;
   }
-  ReportTimepoints(info, request->timepoint_listener(), &last_value);
-  request->set_last_timepoint_value(last_value);
-  return true;
+  return made;
 }
 
 void VirelleTtsEngine::TavoLoggerCallback(speech::tavo::LogLevel level,

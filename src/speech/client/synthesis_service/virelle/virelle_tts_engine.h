@@ -16,6 +16,7 @@
 #include <string>
 
 #include "speech/client/synthesis_service/tts_engine.h"
+#include "speech/client/synthesis_service/virelle/virelle_timepoints.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/synthesizer/project_resource_holder.h"
@@ -72,9 +73,10 @@ class VirelleTtsEngine : public TtsEngine {
              speech::tavo::SynthesisState* state,
              TtsGenericDataReceiver<short>* receiver, short* buffer,
              int buffer_frames, int* frames_out) const;
-  // Reports the timing points that the audio made so far completes; false
-  // when the timing info cannot be made.
+  // Reports the timing points that the audio made so far completes, through
+  // the request's `timepoints`; false when the timing info cannot be made.
   bool ReportChunkTimepoints(const speech::tavo::SynthesisOutput& output,
+                             bool last_chunk, ChunkTimepoints* timepoints,
                              VirelleTtsRequest* request) const;
 
   const std::string project_file_;
