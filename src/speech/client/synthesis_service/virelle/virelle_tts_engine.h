@@ -68,9 +68,20 @@ class VirelleTtsEngine : public TtsEngine {
   void Release();
   // Reads the voice description from the project and the parameters.
   bool DescribeVoice(const speech::tavo::ProjectFile& project);
-  // The streaming loop of one request; kTtsSuccess or kTtsFailure.
+  // Normalises and speaks one piece of the request (the whole request but
+  // for a long text): the markup sentence, else the tavo2 one; `query`
+  // names the request in log lines.
+  int SpeakPiece(VirelleTtsRequest* request,
+                 speech::tavo::markup::Sentence* markup,
+                 speech::tavo::Sentence* tavo2, const std::string& query,
+                 bool last_piece, TtsGenericDataReceiver<short>* receiver,
+                 short* buffer, int buffer_frames, int* frames_out) const;
+  // The streaming loop of one piece; kTtsSuccess or kTtsFailure. The
+  // receiver hears Done after the last piece, or once the receiver stopped
+  // or the piece failed after streaming; `frames_out` grows by the
+  // piece's frames.
   int Stream(VirelleTtsRequest* request, speech::tavo::SynthesisOutput* output,
-             speech::tavo::SynthesisState* state,
+             speech::tavo::SynthesisState* state, bool last_piece,
              TtsGenericDataReceiver<short>* receiver, short* buffer,
              int buffer_frames, int* frames_out) const;
   // Reports the timing points that the audio made so far completes, through
