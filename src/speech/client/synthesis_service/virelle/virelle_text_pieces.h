@@ -15,8 +15,9 @@
 
 namespace speech_client_synthesis_service {
 
-// The longest piece in bytes: a few paragraphs.
-constexpr size_t kMaxTextPieceBytes = 3000;
+// The longest piece in bytes: a few paragraphs of prose (some 300 words,
+// about 35 MB while spoken with the default voice).
+constexpr size_t kMaxTextPieceBytes = 2000;
 
 // The pieces of `text`, each at most `max_bytes` long (at least 4) and
 // together exactly the text; one piece (possibly empty) for a text that

@@ -27,37 +27,11 @@ using testing_util::Items;
 using testing_util::PhrasedUtterance;
 using testing_util::StressedUtterance;
 
-// Every feature on every segment: "name=value" or "name failed", one line
-// each.
-std::vector<std::string> AllFeatures(const LinguisticAttributes& attributes,
-                                     const LinguisticUtterance& utt) {
-  std::vector<std::string> values;
-  for (const LinguisticItem* segment : Items(utt.segments())) {
-    for (const std::string& name : attributes.FeatureNames()) {
-      std::string out;
-      const bool ok = attributes.CalculateFeature(&utt, name, segment, &out);
-      values.push_back(name + (ok ? "=" + out : " failed"));
-    }
-  }
-  return values;
-}
-
-// The features walked, then with counts in force; a difference names the
-// segment and feature.
+// The features walked, then with counts in force: equal.
 void ExpectSameFeatures(const LinguisticAttributes& attributes,
                         const LinguisticUtterance& utt) {
   LogCapture log;  // The damaged forms log errors, either way.
-  const std::vector<std::string> walked = AllFeatures(attributes, utt);
-  std::vector<std::string> counted;
-  {
-    ScopedContextCounts counts(&utt, &attributes);
-    counted = AllFeatures(attributes, utt);
-  }
-  ASSERT_EQ(walked.size(), counted.size());
-  const size_t per_segment = attributes.FeatureNames().size();
-  for (size_t i = 0; i < walked.size(); ++i) {
-    EXPECT_EQ(counted[i], walked[i]) << "segment " << i / per_segment;
-  }
+  EXPECT_EQ(testing_util::CompareFeaturesWithCounts(attributes, utt), "");
 }
 
 // A random utterance of the fixture's phones: phrases of tokens of words
