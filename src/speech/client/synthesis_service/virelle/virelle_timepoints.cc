@@ -109,7 +109,8 @@ bool ChunkTimepoints::Report(const speech::tavo::Synthesizer& synthesizer,
   bool waiting = false;  // A word before `word` is not timed yet.
   for (int word = next_; word < info_.word_size(); ++word) {
     Word* entry = info_.mutable_word(word);
-    if (!fresh) speech::tavo::output_info::BuildOutputInfoWord(words_[word], entry);
+    if (!fresh)
+      speech::tavo::output_info::BuildOutputInfoWord(words_[word], entry);
     const WordPoint point = ReportWord(info_, *entry, listener, last_value);
     if (point == WordPoint::kUntimed && HasPhoneme(*entry)) {
       if (!last_chunk) break;

@@ -104,8 +104,8 @@ TEST(VirelleTimepointsTest, WordsWithoutTimeOrTokenReportNothing) {
 TEST(VirelleTimepointsTest, ChunkReportsMatchWholePassesAfterEveryChunk) {
   using speech::tavo::SynthesisState;
   using speech::tavo::testing_util::Items;
-  const int tone = speech::tavo::testing_util::ToneSynthesizerForTest::
-      kToneSamples;
+  const int tone =
+      speech::tavo::testing_util::ToneSynthesizerForTest::kToneSamples;
   for (int chunk : {tone / 3, tone, 2 * tone + 1, 100 * tone}) {
     SCOPED_TRACE(chunk);
     speech::tavo::SynthesisOutput output;

@@ -41,10 +41,19 @@ Mutex* LastQueryMutex() {
 }
 std::string* global_last_query = nullptr;
 
+// Every engine warning carries the last query: a long one is cut to its
+// start, so that the lines of a long text do not grow with it.
+constexpr size_t kMaxNotedQueryBytes = 1000;
+
 void SetLastQuery(const std::string& query) {
+  std::string noted = query;
+  if (noted.size() > kMaxNotedQueryBytes) {
+    noted.resize(kMaxNotedQueryBytes);
+    noted += "... (" + std::to_string(query.size()) + " bytes)";
+  }
   ScopedLock lock(LastQueryMutex());
   if (global_last_query == nullptr) global_last_query = new std::string;
-  *global_last_query = query;
+  *global_last_query = std::move(noted);
 }
 
 std::string LastQuery() {
@@ -314,8 +323,8 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
   }
   if (pieces.size() <= 1) {
     return SpeakPiece(&engine_request, tavo2 == nullptr ? &markup : nullptr,
-                      tavo2.get(), query, true, receiver, buffer,
-                      buffer_frames, frames_out);
+                      tavo2.get(), query, true, receiver, buffer, buffer_frames,
+                      frames_out);
   }
   int status = kTtsSuccess;
   for (size_t i = 0; i < pieces.size() && status == kTtsSuccess &&
@@ -323,8 +332,8 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
        ++i) {
     markup.mutable_say(0)->set_text(pieces[i]);
     status = SpeakPiece(&engine_request, &markup, nullptr, query,
-                        i + 1 == pieces.size(), receiver, buffer,
-                        buffer_frames, frames_out);
+                        i + 1 == pieces.size(), receiver, buffer, buffer_frames,
+                        frames_out);
     engine_request.AdvancePiece(CodePointCount(pieces[i]));
   }
   return status;
@@ -392,9 +401,9 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
       return kTtsFailure;
     }
     if (request->timepoint_listener() != nullptr &&
-        !ReportChunkTimepoints(
-            *output, state->status == SynthesisState::kFinished, &timepoints,
-            request)) {
+        !ReportChunkTimepoints(*output,
+                               state->status == SynthesisState::kFinished,
+                               &timepoints, request)) {
       status = kTtsFailure;
     }
     total += count;

@@ -59,7 +59,8 @@ class VirelleTtsEngine : public TtsEngine {
                  int buffer_frames, int* frames_out) override;
 
   // The engine logger's callback: warnings and errors become service log
-  // lines, with the last query appended once a request has been made.
+  // lines, with the last query appended once a request has been made (its
+  // first 1000 bytes and its length when longer).
   static void TavoLoggerCallback(speech::tavo::LogLevel level,
                                  const char* component, const char* message);
 

@@ -638,6 +638,18 @@ TEST_F(VirelleTtsEngineTest, EngineLinesReachTheServiceLog) {
                   err.substr(err.find('\n') + 1).find(" E: ") == 0,
               true);
   }
+
+  // A long query is noted by its start and length only.
+  std::string text;
+  while (text.size() < 5000) text += "cat ";
+  ASSERT_EQ(Synthesize(Text(text), &receiver), kTtsSuccess);
+  log.Take();
+  VirelleTtsEngine::TavoLoggerCallback(speech::tavo::Warn, "engine", "odd");
+  const std::string err = log.Take();
+  const std::string long_query = "say {\n  text: \"" + text + "\"\n}\n";
+  EXPECT_THAT(err, HasSubstr(": odd: NOTE: last query was: " +
+                             long_query.substr(0, 1000) + "... (" +
+                             std::to_string(long_query.size()) + " bytes)\n"));
 }
 
 }  // namespace
