@@ -291,6 +291,14 @@ void GrammarArchiveSeeds() {
   WriteSeed("grammar_archive_fuzzer", "three_rules", strm.str());
 }
 
+// A long request text: a bound of 4 + 40 bytes (the first byte), then
+// sentences, a long word and a UTF-8 text cut short.
+void TextPiecesSeeds() {
+  WriteSeed("text_pieces_fuzzer", "sentences_and_a_long_word",
+            "(One. Two three! Four\nfive " + std::string(90, 'x') +
+                " caf\xc3\xa9 \xe2\x82\xac\x80\x80");
+}
+
 // Page-message scripts, one message a line: a load that succeeds and a
 // speak, and commands with arguments of every shape.
 void PageSeeds() {
@@ -495,6 +503,7 @@ int main(int argc, char** argv) {
   FstSeeds();
   GrammarArchiveSeeds();
   PageSeeds();
+  TextPiecesSeeds();
   HmmVoiceSeeds();
   TrackAndScaleSeeds();
   LexiconSeeds();

@@ -9,6 +9,10 @@
 #include "gmock/gmock.h"
 #include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
+#include "speech/tavo/engine/ling_arch/feature_values.h"
+#include "speech/tavo/engine/synthesizer/synthesis_state.h"
+#include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
+#include "speech/tavo/engine/testing/utterance_builder.h"
 
 namespace speech_client_synthesis_service {
 namespace {
@@ -90,6 +94,62 @@ TEST(VirelleTimepointsTest, WordsWithoutTimeOrTokenReportNothing) {
                    &listener, &last);
   EXPECT_THAT(listener.points, ElementsAre());
   EXPECT_EQ(last, 0);
+}
+
+// The chunk-by-chunk reporter against a whole pass over freshly made info
+// after every chunk, while the tone synthesizer times one unit after
+// another: the same points after the same chunks, for chunks shorter than a
+// unit, of a unit and longer. The text has a word without phonemes, a token
+// spoken as two words and a token without an end.
+TEST(VirelleTimepointsTest, ChunkReportsMatchWholePassesAfterEveryChunk) {
+  using speech::tavo::SynthesisState;
+  using speech::tavo::testing_util::Items;
+  const int tone =
+      speech::tavo::testing_util::ToneSynthesizerForTest::kToneSamples;
+  for (int chunk : {tone / 3, tone, 2 * tone + 1, 100 * tone}) {
+    SCOPED_TRACE(chunk);
+    speech::tavo::SynthesisOutput output;
+    output.utterance_ =
+        speech::tavo::testing_util::BuildUtterance(
+            "sil/sil | hello/h-e.'l-ou there/dh-e-r | "
+            "2=two/t-u+times/t-ai-m-z nothing sure/sh-u-r | ok/ou.k-ei | "
+            "sil/sil",
+            speech::tavo::testing_util::SpecMode::kPhones)
+            .release();
+    ASSERT_NE(output.utterance_, nullptr);
+    int index = 0;
+    for (speech::tavo::LinguisticItem* token :
+         Items(output.utterance_->tokens())) {
+      token->set_val("start_char", new speech::tavo::Val(3 * index));
+      // The last but one token has no end.
+      if (index != 5) {
+        token->set_val("end_char", new speech::tavo::Val(3 * index + 2));
+      }
+      ++index;
+    }
+    speech::tavo::testing_util::ToneSynthesizerForTest synthesizer;
+    std::unique_ptr<SynthesisState> state(synthesizer.InitStreaming(&output));
+    ASSERT_NE(state, nullptr);
+    std::vector<short> buffer(chunk);
+    RecordingListener chunked, whole;
+    int chunked_last = -1, whole_last = -1;
+    ChunkTimepoints timepoints;
+    int chunks = 0;
+    while (state->status != SynthesisState::kFinished && ++chunks < 10000) {
+      synthesizer.UnitsToWaveStreamed(&output, buffer.data(), chunk,
+                                      state.get());
+      ASSERT_TRUE(timepoints.Report(synthesizer, output,
+                                    state->status == SynthesisState::kFinished,
+                                    &chunked, &chunked_last));
+      speech::tavo::output_info::Utterance info;
+      ASSERT_TRUE(synthesizer.GenerateOutputInfo(&output, &info));
+      ReportTimepoints(info, &whole, &whole_last);
+      ASSERT_EQ(chunked.points, whole.points) << "after chunk " << chunks;
+      ASSERT_EQ(chunked_last, whole_last);
+    }
+    // The opening point and one per token with an end.
+    EXPECT_EQ(whole.points.size(), 7u);
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "google/protobuf/text_format.h"
 #include "nlp/fst/lib/flags.h"
 #include "speech/client/synthesis_service/logging.h"
 #include "speech/client/synthesis_service/threading.h"
 #include "speech/client/synthesis_service/tts_request.h"
+#include "speech/client/synthesis_service/virelle/virelle_text_pieces.h"
 #include "speech/client/synthesis_service/virelle/virelle_timepoints.h"
 #include "speech/client/synthesis_service/virelle/virelle_tts_request.h"
 #include "speech/tavo/engine/common/core/project_file.h"
@@ -39,16 +41,41 @@ Mutex* LastQueryMutex() {
 }
 std::string* global_last_query = nullptr;
 
+// Every engine warning carries the last query: a long one is cut to its
+// start, so that the lines of a long text do not grow with it.
+constexpr size_t kMaxNotedQueryBytes = 1000;
+
 void SetLastQuery(const std::string& query) {
+  std::string noted = query;
+  if (noted.size() > kMaxNotedQueryBytes) {
+    noted.resize(kMaxNotedQueryBytes);
+    noted += "... (" + std::to_string(query.size()) + " bytes)";
+  }
   ScopedLock lock(LastQueryMutex());
   if (global_last_query == nullptr) global_last_query = new std::string;
-  *global_last_query = query;
+  *global_last_query = std::move(noted);
 }
 
 std::string LastQuery() {
   ScopedLock lock(LastQueryMutex());
   return global_last_query == nullptr ? std::string() : *global_last_query;
 }
+
+// Passes the points of one piece of a long text on, offset to where the
+// piece stands in the request.
+class OffsetListener : public TtsTimepointListener {
+ public:
+  OffsetListener(TtsTimepointListener* listener, float seconds, int value)
+      : listener_(listener), seconds_(seconds), value_(value) {}
+  void ExpectTimepoint(float seconds, int value) override {
+    listener_->ExpectTimepoint(seconds + seconds_, value + value_);
+  }
+
+ private:
+  TtsTimepointListener* const listener_;
+  const float seconds_;
+  const int value_;
+};
 
 }  // namespace
 
@@ -289,8 +316,38 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
   SetLastQuery(query);
   TTS_LOG(kInfo, kLogFile) << "Synthesizing \"" << query << "\"";
 
-  std::unique_ptr<SynthesisOutput> output(text_normalizer_->TokenizeAndSettings(
-      tavo2 == nullptr ? &markup : nullptr, tavo2.get()));
+  // A long text is spoken piece by piece (virelle_text_pieces.h).
+  std::vector<std::string> pieces;
+  if (engine_request.text() != nullptr) {
+    pieces = SplitTextIntoPieces(engine_request.text(), kMaxTextPieceBytes);
+  }
+  if (pieces.size() <= 1) {
+    return SpeakPiece(&engine_request, tavo2 == nullptr ? &markup : nullptr,
+                      tavo2.get(), query, true, receiver, buffer, buffer_frames,
+                      frames_out);
+  }
+  int status = kTtsSuccess;
+  for (size_t i = 0; i < pieces.size() && status == kTtsSuccess &&
+                     !engine_request.stopped_by_receiver();
+       ++i) {
+    markup.mutable_say(0)->set_text(pieces[i]);
+    status = SpeakPiece(&engine_request, &markup, nullptr, query,
+                        i + 1 == pieces.size(), receiver, buffer, buffer_frames,
+                        frames_out);
+    engine_request.AdvancePiece(CodePointCount(pieces[i]));
+  }
+  return status;
+}
+
+int VirelleTtsEngine::SpeakPiece(VirelleTtsRequest* request,
+                                 speech::tavo::markup::Sentence* markup,
+                                 speech::tavo::Sentence* tavo2,
+                                 const std::string& query, bool last_piece,
+                                 TtsGenericDataReceiver<short>* receiver,
+                                 short* buffer, int buffer_frames,
+                                 int* frames_out) const {
+  std::unique_ptr<SynthesisOutput> output(
+      text_normalizer_->TokenizeAndSettings(markup, tavo2));
   if (output == nullptr || !text_normalizer_->controller()->Run(output.get())) {
     TTS_LOG(kError, kLogFile)
         << "Failed to perform text normalization for input \"" << query << "\"";
@@ -310,7 +367,7 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
         << "Failed to generate waveform for input \"" << query << "\"";
     return kTtsFailure;
   }
-  const int status = Stream(&engine_request, output.get(), state.get(),
+  const int status = Stream(request, output.get(), state.get(), last_piece,
                             receiver, buffer, buffer_frames, frames_out);
   if (status != kTtsSuccess) {
     TTS_LOG(kError, kLogFile)
@@ -321,12 +378,14 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
 
 int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
                              SynthesisOutput* output, SynthesisState* state,
+                             bool last_piece,
                              TtsGenericDataReceiver<short>* receiver,
                              short* buffer, int buffer_frames,
                              int* frames_out) const {
   int status = kTtsSuccess;
-  int total = 0;
+  int total = frames_out != nullptr ? *frames_out : 0;
   int received = kTtsReceiverContinue;
+  ChunkTimepoints timepoints;
   while (state->status != SynthesisState::kFinished &&
          received == kTtsReceiverContinue) {
     const int count = synthesizer_->UnitsToWaveStreamed(
@@ -342,37 +401,46 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
       return kTtsFailure;
     }
     if (request->timepoint_listener() != nullptr &&
-        !ReportChunkTimepoints(*output, request)) {
+        !ReportChunkTimepoints(*output,
+                               state->status == SynthesisState::kFinished,
+                               &timepoints, request)) {
       status = kTtsFailure;
     }
     total += count;
+    request->AddPieceFrames(count);
     ApplyVolume(request->volume(), buffer, count);
     received = receiver->Receive(voice_info_.sample_rate, 1, buffer, count);
     if (received == kTtsReceiverError) status = kTtsFailure;
   }
-  if (receiver->Done() != 0) status = kTtsFailure;
+  if (received != kTtsReceiverContinue) request->set_stopped_by_receiver();
+  if ((last_piece || received != kTtsReceiverContinue ||
+       status != kTtsSuccess) &&
+      receiver->Done() != 0) {
+    status = kTtsFailure;
+  }
   if (frames_out != nullptr) *frames_out = total;
   return status;
 }
 
 bool VirelleTtsEngine::ReportChunkTimepoints(const SynthesisOutput& output,
+                                             bool last_chunk,
+                                             ChunkTimepoints* timepoints,
                                              VirelleTtsRequest* request) const {
+  // The opening point comes first, even when no timing info can be made.
   int last_value = request->last_timepoint_value();
-  if (last_value < 0) {
-    // The opening point comes first, even when no timing info can be made.
-    request->timepoint_listener()->ExpectTimepoint(0.0f, 0);
-    last_value = 0;
-    request->set_last_timepoint_value(last_value);
-  }
-  speech::tavo::output_info::Utterance info;
-  if (!synthesizer_->GenerateOutputInfo(&output, &info)) {
+  OffsetListener listener(
+      request->timepoint_listener(),
+      static_cast<float>(static_cast<double>(request->frames_before()) /
+                         voice_info_.sample_rate),
+      request->value_offset());
+  const bool made = timepoints->Report(*synthesizer_, output, last_chunk,
+                                       &listener, &last_value);
+  request->set_last_timepoint_value(last_value);
+  if (!made) {
     TTS_LOG(kError, kLogFile)
         << "Error generating timepoint info: GenerateOutputInfo failed";
-    return false;
   }
-  ReportTimepoints(info, request->timepoint_listener(), &last_value);
-  request->set_last_timepoint_value(last_value);
-  return true;
+  return made;
 }
 
 void VirelleTtsEngine::TavoLoggerCallback(speech::tavo::LogLevel level,

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "speech/client/synthesis_service/tts_engine.h"
+#include "speech/client/synthesis_service/virelle/virelle_timepoints.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/synthesizer/project_resource_holder.h"
@@ -58,7 +59,8 @@ class VirelleTtsEngine : public TtsEngine {
                  int buffer_frames, int* frames_out) override;
 
   // The engine logger's callback: warnings and errors become service log
-  // lines, with the last query appended once a request has been made.
+  // lines, with the last query appended once a request has been made (its
+  // first 1000 bytes and its length when longer).
   static void TavoLoggerCallback(speech::tavo::LogLevel level,
                                  const char* component, const char* message);
 
@@ -67,14 +69,26 @@ class VirelleTtsEngine : public TtsEngine {
   void Release();
   // Reads the voice description from the project and the parameters.
   bool DescribeVoice(const speech::tavo::ProjectFile& project);
-  // The streaming loop of one request; kTtsSuccess or kTtsFailure.
+  // Normalises and speaks one piece of the request (the whole request but
+  // for a long text): the markup sentence, else the tavo2 one; `query`
+  // names the request in log lines.
+  int SpeakPiece(VirelleTtsRequest* request,
+                 speech::tavo::markup::Sentence* markup,
+                 speech::tavo::Sentence* tavo2, const std::string& query,
+                 bool last_piece, TtsGenericDataReceiver<short>* receiver,
+                 short* buffer, int buffer_frames, int* frames_out) const;
+  // The streaming loop of one piece; kTtsSuccess or kTtsFailure. The
+  // receiver hears Done after the last piece, or once the receiver stopped
+  // or the piece failed after streaming; `frames_out` grows by the
+  // piece's frames.
   int Stream(VirelleTtsRequest* request, speech::tavo::SynthesisOutput* output,
-             speech::tavo::SynthesisState* state,
+             speech::tavo::SynthesisState* state, bool last_piece,
              TtsGenericDataReceiver<short>* receiver, short* buffer,
              int buffer_frames, int* frames_out) const;
-  // Reports the timing points that the audio made so far completes; false
-  // when the timing info cannot be made.
+  // Reports the timing points that the audio made so far completes, through
+  // the request's `timepoints`; false when the timing info cannot be made.
   bool ReportChunkTimepoints(const speech::tavo::SynthesisOutput& output,
+                             bool last_chunk, ChunkTimepoints* timepoints,
                              VirelleTtsRequest* request) const;
 
   const std::string project_file_;

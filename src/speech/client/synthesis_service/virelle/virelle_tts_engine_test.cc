@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "speech/client/synthesis_service/tts_request.h"
 #include "speech/client/synthesis_service/virelle/virelle_test_voice.h"
+#include "speech/client/synthesis_service/virelle/virelle_text_pieces.h"
 #include "speech/tavo/brivo_norix/norix_memory_file_resource.h"
 #include "speech/tavo/engine/synthesizer/synthesizer_factory.h"
 #include "speech/tavo/engine/testing/tone_synthesizer_for_test.h"
@@ -571,6 +572,44 @@ TEST_F(VirelleTtsEngineTest, OddTexts) {
   }
 }
 
+// A text longer than a piece is spoken piece by piece: all its audio, one
+// Done, and one rising timing point per word token, at the code point where
+// the token ends in the whole text. A receiver that stops ends all pieces.
+TEST_F(VirelleTtsEngineTest, LongTextsAreSpokenPieceByPiece) {
+  ServiceLogCapture log;
+  ASSERT_EQ(Init(), kTtsSuccess);
+  std::string text;
+  std::vector<int> ends;
+  while (text.size() <= 2 * kMaxTextPieceBytes) {
+    for (const char* word : {"hello", "cat", "world"}) {
+      text += word;
+      ends.push_back(static_cast<int>(text.size()));
+      text += ' ';
+    }
+    text.back() = '\n';
+  }
+  RecordingListener listener;
+  TtsRequest request = Text(text);
+  request.SetTimepointListener(&listener);
+  RecordingReceiver receiver;
+  int frames = 0;
+  ASSERT_EQ(Synthesize(request, &receiver, &frames), kTtsSuccess);
+  EXPECT_EQ(receiver.done_calls, 1);
+  EXPECT_EQ(static_cast<size_t>(frames), receiver.samples.size());
+  ASSERT_EQ(listener.points.size(), ends.size() + 1);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    EXPECT_EQ(listener.points[i + 1].second, ends[i]) << i;
+    EXPECT_GT(listener.points[i + 1].first, listener.points[i].first) << i;
+  }
+  EXPECT_LE(listener.points.back().first * 16000, frames);
+
+  RecordingReceiver stopping;
+  stopping.answers = {kTtsReceiverContinue, kTtsReceiverStop};
+  EXPECT_EQ(Synthesize(Text(text), &stopping), kTtsSuccess);
+  EXPECT_EQ(stopping.chunks.size(), 2u);
+  EXPECT_EQ(stopping.done_calls, 1);
+}
+
 TEST_F(VirelleTtsEngineTest, EngineLinesReachTheServiceLog) {
   ServiceLogCapture log;
   ASSERT_EQ(Init(), kTtsSuccess);
@@ -599,6 +638,18 @@ TEST_F(VirelleTtsEngineTest, EngineLinesReachTheServiceLog) {
                   err.substr(err.find('\n') + 1).find(" E: ") == 0,
               true);
   }
+
+  // A long query is noted by its start and length only.
+  std::string text;
+  while (text.size() < 5000) text += "cat ";
+  ASSERT_EQ(Synthesize(Text(text), &receiver), kTtsSuccess);
+  log.Take();
+  VirelleTtsEngine::TavoLoggerCallback(speech::tavo::Warn, "engine", "odd");
+  const std::string err = log.Take();
+  const std::string long_query = "say {\n  text: \"" + text + "\"\n}\n";
+  EXPECT_THAT(err, HasSubstr(": odd: NOTE: last query was: " +
+                             long_query.substr(0, 1000) + "... (" +
+                             std::to_string(long_query.size()) + " bytes)\n"));
 }
 
 }  // namespace

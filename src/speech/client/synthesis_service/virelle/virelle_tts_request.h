@@ -6,6 +6,7 @@
 #ifndef SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_REQUEST_H_
 #define SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_REQUEST_H_
 
+#include <cstdint>
 #include <memory>
 
 #include "speech/client/synthesis_service/tts_request.h"
@@ -57,6 +58,22 @@ class VirelleTtsRequest : public TtsRequestInterface {
   int last_timepoint_value() const { return last_timepoint_value_; }
   void set_last_timepoint_value(int value) { last_timepoint_value_ = value; }
 
+  // A long text spoken piece by piece (virelle_text_pieces.h): the timing
+  // points of a piece are offset by the code points of the pieces before it
+  // (`value_offset`) and the frames delivered for them (`frames_before`);
+  // its last value starts again at 0 once the opening point is out.
+  void AddPieceFrames(int frames) { piece_frames_ += frames; }
+  void AdvancePiece(int code_points) {
+    value_offset_ += code_points;
+    frames_before_ = piece_frames_;
+    if (last_timepoint_value_ > 0) last_timepoint_value_ = 0;
+  }
+  int value_offset() const { return value_offset_; }
+  int64_t frames_before() const { return frames_before_; }
+  // Whether the receiver asked for no more audio.
+  bool stopped_by_receiver() const { return stopped_by_receiver_; }
+  void set_stopped_by_receiver() { stopped_by_receiver_ = true; }
+
  private:
   const char* text_ = nullptr;
   std::unique_ptr<speech::tavo::markup::Sentence> markup_sentence_;
@@ -66,6 +83,10 @@ class VirelleTtsRequest : public TtsRequestInterface {
   float volume_ = 1.0f;
   TtsTimepointListener* timepoint_listener_ = nullptr;
   int last_timepoint_value_ = -1;
+  int value_offset_ = 0;
+  int64_t piece_frames_ = 0;
+  int64_t frames_before_ = 0;
+  bool stopped_by_receiver_ = false;
 };
 
 }  // namespace speech_client_synthesis_service

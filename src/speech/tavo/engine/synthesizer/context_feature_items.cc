@@ -48,6 +48,18 @@ int CountDaughters(const LinguisticItem* item) {
   return count;
 }
 
+int PhraseStep(const LinguisticItem* phrase) {
+  const std::string* name = StringFeature(phrase, "name");
+  if (name == nullptr) {
+    LogErrorForItem("Phrase does not contain name!", phrase);
+    return -1;
+  }
+  return *name != "sil" && phrase->next() != nullptr &&
+                 phrase->next()->next() != nullptr
+             ? 1
+             : 0;
+}
+
 }  // namespace context_features
 }  // namespace tavo
 }  // namespace speech

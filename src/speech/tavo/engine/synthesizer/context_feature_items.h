@@ -65,6 +65,10 @@ bool ForEachGreatGrandchild(const LinguisticItem* item, Visit&& visit) {
 // The number of daughters of `item`.
 int CountDaughters(const LinguisticItem* item);
 
+// The phrase counting rule's step: a spoken phrase followed by at least two
+// phrases counts. -1, after an error, for a phrase without name.
+int PhraseStep(const LinguisticItem* phrase);
+
 }  // namespace context_features
 }  // namespace tavo
 }  // namespace speech

@@ -286,6 +286,12 @@ class LinguisticAttributes {
   // False, after an error, when the chain up to the phrase is broken.
   bool CountStressed(const LinguisticItem* syllable, const std::string& key,
                      int* before, int* total) const;
+  // CountStressed of "stress" for the syllable of `phrase`, from the
+  // utterance's ContextCounts when in force.
+  void StressedInPhrase(const LinguisticUtterance& utt,
+                        const LinguisticItem* phrase,
+                        const LinguisticItem* syllable, int* before,
+                        int* total) const;
 
   std::unordered_map<std::string, FeatureFunction> feature_functions_;
   std::unordered_map<std::string, std::unordered_set<std::string>>

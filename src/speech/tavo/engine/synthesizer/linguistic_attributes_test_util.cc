@@ -3,6 +3,7 @@
 #include "speech/tavo/engine/common/core/log_capture_for_test.h"
 #include "speech/tavo/engine/common/core/memory_file_resource_impl.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "speech/tavo/engine/synthesizer/context_counts.h"
 #include "speech/tavo/engine/testing/utterance_builder.h"
 
 namespace speech {
@@ -105,6 +106,45 @@ std::string CheckFeatures(const LinguisticAttributes& attributes,
       for (const auto& line : log.lines()) differences += " | " + line.text;
       differences += "\n";
     }
+  }
+  return differences;
+}
+
+namespace {
+
+// "name=value" or "name failed" for every feature on every segment.
+std::vector<std::string> AllFeatures(const LinguisticAttributes& attributes,
+                                     const LinguisticUtterance& utt) {
+  std::vector<std::string> values;
+  const std::vector<std::string> names = attributes.FeatureNames();
+  for (const LinguisticItem* segment = utt.segments().head();
+       segment != nullptr; segment = segment->next()) {
+    for (const std::string& name : names) {
+      std::string out;
+      const bool ok = attributes.CalculateFeature(&utt, name, segment, &out);
+      values.push_back(name + (ok ? "=" + out : " failed"));
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+std::string CompareFeaturesWithCounts(const LinguisticAttributes& attributes,
+                                      const LinguisticUtterance& utt) {
+  const std::vector<std::string> walked = AllFeatures(attributes, utt);
+  std::vector<std::string> counted;
+  {
+    ScopedContextCounts counts(&utt, &attributes);
+    counted = AllFeatures(attributes, utt);
+  }
+  if (walked.size() != counted.size()) return "different feature counts\n";
+  const size_t per_segment = attributes.FeatureNames().size();
+  std::string differences;
+  for (size_t i = 0; i < walked.size(); ++i) {
+    if (walked[i] == counted[i]) continue;
+    differences += "segment " + std::to_string(i / per_segment) + ": " +
+                   counted[i] + " with counts, " + walked[i] + " walked\n";
   }
   return differences;
 }

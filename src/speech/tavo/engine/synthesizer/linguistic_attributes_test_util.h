@@ -66,6 +66,12 @@ std::string CheckFeatures(const LinguisticAttributes& attributes,
                           const LinguisticUtterance& utt,
                           const std::vector<FeatureCase>& cases);
 
+// Every context feature on every segment of `utt`, walked and then with
+// ContextCounts in force: "" when each gives the same value (or fails
+// alike); else a line per difference.
+std::string CompareFeaturesWithCounts(const LinguisticAttributes& attributes,
+                                      const LinguisticUtterance& utt);
+
 }  // namespace testing_util
 }  // namespace tavo
 }  // namespace speech

@@ -8,6 +8,7 @@
 
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/ling_arch/feature_values.h"
+#include "speech/tavo/engine/synthesizer/context_counts.h"
 #include "speech/tavo/engine/synthesizer/linguistic_builder.h"
 
 namespace speech {
@@ -177,6 +178,8 @@ bool LinguisticBuilder::FillSpecification(LinguisticUtterance* utt,
       !feature_values::GetString(*params_, "unit_type", &unit_type)) {
     return false;
   }
+  // The features of every unit read the same phrase counts: made once.
+  ScopedContextCounts counts(utt, cf());
   return unit_type == "diphone" ? FillDiphoneSpecification(utt, with_times)
                                 : FillPhoneSpecification(utt, with_times);
 }

@@ -1,6 +1,7 @@
 #include "speech/tavo/engine/synthesizer/output_info_builder.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "speech/tavo/engine/common/core/logger.h"
 
@@ -40,6 +41,27 @@ void ForRun(LinguisticItem* first, LinguisticItem* last, Visit visit) {
 
 }  // namespace
 
+void BuildOutputInfoWord(const LinguisticItem* word_item, Word* word) {
+  word->clear_syllable();
+  ForRun(word_item->first_daughter(), word_item->last_daughter(),
+         [word](LinguisticItem* syllable_item) {
+           Syllable* syllable = word->add_syllable();
+           ForRun(syllable_item->first_daughter(),
+                  syllable_item->last_daughter(),
+                  [syllable](LinguisticItem* segment) {
+                    Phoneme* phoneme = syllable->add_phoneme();
+                    const LinguisticItem* spec = segment->first_daughter();
+                    if (spec == nullptr || !spec->contains("end")) return;
+                    const Val* end = spec->features()["end"];
+                    if (end->type == Val::FLOAT) {
+                      phoneme->set_end_time_sec(end->fval);
+                    } else if (end->type == Val::INT) {
+                      phoneme->set_end_time_sec(static_cast<float>(end->ival));
+                    }
+                  });
+         });
+}
+
 void BuildOutputInfoUtterance(const SynthesisOutput* output, Utterance* info) {
   TAVO_INFO("Generating output_info::utterance");
   if (output == nullptr || output->utterance_ == nullptr || info == nullptr) {
@@ -47,9 +69,12 @@ void BuildOutputInfoUtterance(const SynthesisOutput* output, Utterance* info) {
   }
   const LinguisticUtterance* utt = output->utterance_;
 
+  // Each token's position, so that a word finds its token's at once.
+  std::unordered_map<const LinguisticItem*, int> token_positions;
   int index = 0;
   for (const LinguisticItem* item = utt->tokens().head(); item != nullptr;
        item = item->next(), ++index) {
+    token_positions.emplace(item, index);
     Token* token = info->add_token();
     if (item->flag("phrase_break")) continue;
     int32_t value = 0;
@@ -69,29 +94,16 @@ void BuildOutputInfoUtterance(const SynthesisOutput* output, Utterance* info) {
   for (const LinguisticItem* item = utt->words().head(); item != nullptr;
        item = item->next(), ++index) {
     Word* word = info->add_word();
-    if (item->parent() != nullptr) {
-      word->set_token_index(Position(item->parent()));
+    const LinguisticItem* parent = item->parent();
+    if (parent != nullptr) {
+      // A parent outside the token stream is placed in its own stream.
+      const auto found = token_positions.find(parent);
+      word->set_token_index(found != token_positions.end() ? found->second
+                                                           : Position(parent));
     } else {
       TAVO_WARN("Missing parent for word with index %d", index);
     }
-    ForRun(item->first_daughter(), item->last_daughter(),
-           [word](LinguisticItem* syllable_item) {
-             Syllable* syllable = word->add_syllable();
-             ForRun(
-                 syllable_item->first_daughter(),
-                 syllable_item->last_daughter(),
-                 [syllable](LinguisticItem* segment) {
-                   Phoneme* phoneme = syllable->add_phoneme();
-                   const LinguisticItem* spec = segment->first_daughter();
-                   if (spec == nullptr || !spec->contains("end")) return;
-                   const Val* end = spec->features()["end"];
-                   if (end->type == Val::FLOAT) {
-                     phoneme->set_end_time_sec(end->fval);
-                   } else if (end->type == Val::INT) {
-                     phoneme->set_end_time_sec(static_cast<float>(end->ival));
-                   }
-                 });
-           });
+    BuildOutputInfoWord(item, word);
   }
 }
 

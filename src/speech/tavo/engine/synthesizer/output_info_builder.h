@@ -16,7 +16,13 @@ namespace output_info {
 // output's utterance to `info` (which is not cleared first); a word's
 // token_index is its token's position, so it also indexes info's tokens.
 // Missing features and parents give warnings, never a failure.
+// Takes time linear in the utterance.
 void BuildOutputInfoUtterance(const SynthesisOutput* output, Utterance* info);
+
+// Replaces the syllables of `word` with those of `word_item`: a Phoneme per
+// segment, with the end time its first daughter (the unit) holds so far.
+// The part of BuildOutputInfoUtterance that changes while audio is made.
+void BuildOutputInfoWord(const LinguisticItem* word_item, Word* word);
 
 }  // namespace output_info
 }  // namespace tavo

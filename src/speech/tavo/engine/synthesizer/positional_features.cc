@@ -1,11 +1,13 @@
 // Context features that place a segment in the utterance's hierarchy:
 // positions and counts of phones, syllables, words and phrases, and the
-// distances to content words and stressed syllables. Nothing is cached:
-// every call walks the utterance afresh.
+// distances to content words and stressed syllables. Over an utterance
+// with ContextCounts in force (context_counts.h) the counts come from
+// tables made once; elsewhere every call walks the utterance afresh.
 
 #include <string>
 
 #include "speech/tavo/engine/common/core/logger.h"
+#include "speech/tavo/engine/synthesizer/context_counts.h"
 #include "speech/tavo/engine/synthesizer/context_feature_items.h"
 #include "speech/tavo/engine/synthesizer/linguistic_attributes.h"
 
@@ -19,6 +21,7 @@ using context_features::ForEachDaughter;
 using context_features::ForEachGrandchild;
 using context_features::ForEachGreatGrandchild;
 using context_features::LogErrorForItem;
+using context_features::PhraseStep;
 using context_features::StringFeature;
 
 namespace {
@@ -79,13 +82,40 @@ int SyllablesOf(const LinguisticItem* phrase) {
       .total;
 }
 
+int WordsOf(const LinguisticUtterance& utt, const LinguisticItem* phrase) {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  return counts != nullptr ? counts->ForPhrase(phrase).words : WordsOf(phrase);
+}
+
+int SyllablesOf(const LinguisticUtterance& utt, const LinguisticItem* phrase) {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  return counts != nullptr ? counts->ForPhrase(phrase).syllables
+                           : SyllablesOf(phrase);
+}
+
+// The position of the last appearance of `item` in `positions`, 0 when it
+// has none.
+int PositionIn(const std::unordered_map<const LinguisticItem*, int>& positions,
+               const LinguisticItem* item) {
+  auto found = positions.find(item);
+  return found != positions.end() ? found->second : 0;
+}
+
 // The position of `syllable` among the syllables of `phrase`, -999 (after
 // an error) when it is not there, and their number.
-Place SyllableInPhrase(const LinguisticItem* phrase,
+Place SyllableInPhrase(const LinguisticUtterance& utt,
+                       const LinguisticItem* phrase,
                        const LinguisticItem* syllable) {
-  Place place =
-      Locate([phrase](auto visit) { ForEachGreatGrandchild(phrase, visit); },
-             syllable);
+  Place place;
+  if (ContextCounts* counts = ContextCounts::Active(utt)) {
+    const ContextCounts::Phrase& table = counts->ForPhrase(phrase);
+    place.total = table.syllables;
+    place.position = PositionIn(table.syllable_position, syllable);
+  } else {
+    place =
+        Locate([phrase](auto visit) { ForEachGreatGrandchild(phrase, visit); },
+               syllable);
+  }
   if (place.position == 0) {
     LogNotFound();
     place.position = kNotFound;
@@ -93,18 +123,11 @@ Place SyllableInPhrase(const LinguisticItem* phrase,
   return place;
 }
 
-// The phrase counting rule's step: a spoken phrase followed by at least two
-// phrases counts. -1, after an error, for a phrase without name.
-int PhraseStep(const LinguisticItem* phrase) {
-  const std::string* name = StringFeature(phrase, "name");
-  if (name == nullptr) {
-    LogErrorForItem("Phrase does not contain name!", phrase);
-    return -1;
-  }
-  return *name != "sil" && phrase->next() != nullptr &&
-                 phrase->next()->next() != nullptr
-             ? 1
-             : 0;
+// The number of daughters of `parent`.
+int Daughters(const LinguisticUtterance& utt, const LinguisticItem* parent) {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  return counts != nullptr ? counts->Among(parent, nullptr).total
+                           : CountDaughters(parent);
 }
 
 }  // namespace
@@ -112,6 +135,9 @@ int PhraseStep(const LinguisticItem* phrase) {
 int LinguisticAttributes::NumberOfPhrasesInUtterance(
     const LinguisticUtterance& utt) const {
   int count = 1;
+  ContextCounts* counts = ContextCounts::Active(utt);
+  if (counts != nullptr && counts->NumberOfPhrases(&count)) return count;
+  count = 1;
   for (const LinguisticItem* phrase = utt.phrases().head(); phrase != nullptr;
        phrase = phrase->next()) {
     const int step = PhraseStep(phrase);
@@ -124,6 +150,9 @@ int LinguisticAttributes::NumberOfPhrasesInUtterance(
 int LinguisticAttributes::ForwardPositionOfPhraseInUtteranceInt(
     const LinguisticUtterance& utt, const LinguisticItem* token) const {
   int position = 1;
+  ContextCounts* counts = ContextCounts::Active(utt);
+  if (counts != nullptr && counts->PhraseOf(token, &position)) return position;
+  position = 1;
   for (const LinguisticItem* phrase = utt.phrases().head(); phrase != nullptr;
        phrase = phrase->next()) {
     const bool holds = !ForEachDaughter(
@@ -163,6 +192,38 @@ int LinguisticAttributes::ForwardPositionInt2(
   return place.position;
 }
 
+namespace {
+
+// ForwardPositionInt of `item` over `utt`.
+int DaughterPosition(const LinguisticAttributes& attributes,
+                     const LinguisticUtterance& utt,
+                     const LinguisticItem* item) {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  if (counts == nullptr || item == nullptr) {
+    return attributes.ForwardPositionInt(item);
+  }
+  const int position = counts->Among(item->parent(), item).position;
+  if (position == 0) LogNotFound();
+  return position;
+}
+
+// ForwardPositionInt2 of the word `word` over `utt`.
+int WordPosition(const LinguisticAttributes& attributes,
+                 const LinguisticUtterance& utt, const LinguisticItem* word) {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  const LinguisticItem* parent = word != nullptr ? word->parent() : nullptr;
+  if (counts == nullptr || parent == nullptr || parent->parent() == nullptr) {
+    return attributes.ForwardPositionInt2(word);
+  }
+  const int position =
+      PositionIn(counts->ForPhrase(parent->parent()).word_position, word);
+  if (position != 0) return position;
+  LogNotFound();
+  return kNotFound;
+}
+
+}  // namespace
+
 bool LinguisticAttributes::CountStressed(const LinguisticItem* syllable,
                                          const std::string& key, int* before,
                                          int* total) const {
@@ -189,83 +250,92 @@ int LinguisticAttributes::NumBefore3(const LinguisticItem* syllable,
 }
 
 bool LinguisticAttributes::ForwardPositionOfPhonemeInSyllable(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   if (!Ancestor(item, kSyllable, "ForwardPositionOfPhonemeInSyllable")) {
     return false;
   }
-  return Write(ForwardPositionInt(item), out);
+  return Write(DaughterPosition(*this, utt, item), out);
 }
 
 bool LinguisticAttributes::BackwardPositionOfPhonemeInSyllable(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* syllable =
       Ancestor(item, kSyllable, "BackwardPositionOfPhonemeInSyllable");
   if (syllable == nullptr) return false;
-  return Write(CountDaughters(syllable) + 1 - ForwardPositionInt(item), out);
+  return Write(
+      Daughters(utt, syllable) + 1 - DaughterPosition(*this, utt, item), out);
 }
 
 bool LinguisticAttributes::ForwardPositionOfSyllableInWord(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   if (!Ancestor(item, kWord, "ForwardPositionOfSyllableInWord")) return false;
-  return Write(ForwardPositionInt(item->parent()), out);
+  return Write(DaughterPosition(*this, utt, item->parent()), out);
 }
 
 bool LinguisticAttributes::BackwardPositionOfSyllableInWord(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* word =
       Ancestor(item, kWord, "BackwardPositionOfSyllableInWord");
   if (word == nullptr) return false;
-  return Write(CountDaughters(word) + 1 - ForwardPositionInt(item->parent()),
-               out);
+  return Write(
+      Daughters(utt, word) + 1 - DaughterPosition(*this, utt, item->parent()),
+      out);
 }
 
 bool LinguisticAttributes::ForwardPositionOfSyllableInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "ForwardPositionOfSyllableInPhrase");
   if (phrase == nullptr) return false;
-  return Write(SyllableInPhrase(phrase, item->parent()).position, out);
+  return Write(SyllableInPhrase(utt, phrase, item->parent()).position, out);
 }
 
 bool LinguisticAttributes::BackwardPositionOfSyllableInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "BackwardPositionOfSyllableInPhrase");
   if (phrase == nullptr) return false;
-  const Place place = SyllableInPhrase(phrase, item->parent());
+  const Place place = SyllableInPhrase(utt, phrase, item->parent());
   return Write(place.total + 1 - place.position, out);
 }
 
 bool LinguisticAttributes::ForwardPositionOfWordInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   if (!Ancestor(item, kPhrase, "ForwardPositionOfWordInPhrase")) return false;
-  return Write(ForwardPositionInt2(item->parent()->parent()), out);
+  return Write(WordPosition(*this, utt, item->parent()->parent()), out);
 }
 
 bool LinguisticAttributes::BackwardPositionOfWordInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "BackwardPositionOfWordInPhrase");
   if (phrase == nullptr) return false;
-  return Write(
-      WordsOf(phrase) + 1 - ForwardPositionInt2(item->parent()->parent()), out);
+  return Write(WordsOf(utt, phrase) + 1 -
+                   WordPosition(*this, utt, item->parent()->parent()),
+               out);
 }
 
 bool LinguisticAttributes::ForwardPositionOfWordInUtterance(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "ForwardPositionOfWordInUtterance");
   if (phrase == nullptr) return false;
   const LinguisticItem* word = item->parent()->parent();
+  if (ContextCounts* counts = ContextCounts::Active(utt)) {
+    const ContextCounts::PhraseStream& stream = counts->ForPhraseStream(phrase);
+    auto found = stream.words_before.find(word);
+    return Write(
+        found != stream.words_before.end() ? found->second : stream.words, out);
+  }
   while (phrase->prev() != nullptr) phrase = phrase->prev();
   int before = 0;
   bool met = false;
@@ -309,49 +379,62 @@ bool LinguisticAttributes::NumPhrasesInUtterance(const LinguisticUtterance& utt,
   return Write(NumberOfPhrasesInUtterance(utt), out);
 }
 
-bool LinguisticAttributes::NumPhonemesInSyllable(const LinguisticUtterance&,
+bool LinguisticAttributes::NumPhonemesInSyllable(const LinguisticUtterance& utt,
                                                  const LinguisticItem* item,
                                                  std::string* out) const {
   const LinguisticItem* syllable =
       Ancestor(item, kSyllable, "NumPhonemesInSyllable");
-  return syllable != nullptr && Write(CountDaughters(syllable), out);
+  return syllable != nullptr && Write(Daughters(utt, syllable), out);
 }
 
-bool LinguisticAttributes::NumSyllablesInWord(const LinguisticUtterance&,
+bool LinguisticAttributes::NumSyllablesInWord(const LinguisticUtterance& utt,
                                               const LinguisticItem* item,
                                               std::string* out) const {
   const LinguisticItem* word = Ancestor(item, kWord, "NumSyllablesInWord");
-  return word != nullptr && Write(CountDaughters(word), out);
+  return word != nullptr && Write(Daughters(utt, word), out);
 }
 
-bool LinguisticAttributes::NumSyllablesInPhrase(const LinguisticUtterance&,
+bool LinguisticAttributes::NumSyllablesInPhrase(const LinguisticUtterance& utt,
                                                 const LinguisticItem* item,
                                                 std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "NumSyllablesInPhrase");
-  return phrase != nullptr && Write(SyllablesOf(phrase), out);
+  return phrase != nullptr && Write(SyllablesOf(utt, phrase), out);
 }
 
-bool LinguisticAttributes::NumWordsInPhrase(const LinguisticUtterance&,
+bool LinguisticAttributes::NumWordsInPhrase(const LinguisticUtterance& utt,
                                             const LinguisticItem* item,
                                             std::string* out) const {
   const LinguisticItem* phrase = Ancestor(item, kPhrase, "NumWordsInPhrase");
-  return phrase != nullptr && Write(WordsOf(phrase), out);
+  return phrase != nullptr && Write(WordsOf(utt, phrase), out);
 }
 
-bool LinguisticAttributes::NumSyllablesInUtterance(const LinguisticUtterance&,
-                                                   const LinguisticItem* item,
-                                                   std::string* out) const {
+bool LinguisticAttributes::NumSyllablesInUtterance(
+    const LinguisticUtterance& utt, const LinguisticItem* item,
+    std::string* out) const {
   const LinguisticItem* phrase =
       Ancestor(item, kPhrase, "NumSyllablesInUtterance");
-  return phrase != nullptr && Write(SumOverPhrases(phrase, SyllablesOf), out);
+  if (phrase == nullptr) return false;
+  if (ContextCounts* counts = ContextCounts::Active(utt)) {
+    return Write(counts->ForPhraseStream(phrase).syllables, out);
+  }
+  return Write(
+      SumOverPhrases(phrase,
+                     [](const LinguisticItem* p) { return SyllablesOf(p); }),
+      out);
 }
 
-bool LinguisticAttributes::NumWordsInUtterance(const LinguisticUtterance&,
+bool LinguisticAttributes::NumWordsInUtterance(const LinguisticUtterance& utt,
                                                const LinguisticItem* item,
                                                std::string* out) const {
   const LinguisticItem* phrase = Ancestor(item, kPhrase, "NumWordsInUtterance");
-  return phrase != nullptr && Write(SumOverPhrases(phrase, WordsOf), out);
+  if (phrase == nullptr) return false;
+  if (ContextCounts* counts = ContextCounts::Active(utt)) {
+    return Write(counts->ForPhraseStream(phrase).words, out);
+  }
+  return Write(SumOverPhrases(
+                   phrase, [](const LinguisticItem* p) { return WordsOf(p); }),
+               out);
 }
 
 namespace {
@@ -366,9 +449,9 @@ enum class WordWalk {
 // forwards; a silence word ends every walk. `missing_parent` is the error
 // for a segment without word.
 bool WalkWords(const LinguisticAttributes& attributes,
-               const LinguisticItem* item, bool backwards, WordWalk kind,
-               const char* function, const char* missing_parent,
-               std::string* out) {
+               const LinguisticUtterance& utt, const LinguisticItem* item,
+               bool backwards, WordWalk kind, const char* function,
+               const char* missing_parent, std::string* out) {
   if (!Ancestor(item, 0, function)) return false;
   const LinguisticItem* syllable = item->parent();
   const LinguisticItem* word =
@@ -376,6 +459,15 @@ bool WalkWords(const LinguisticAttributes& attributes,
   if (word == nullptr) {
     TAVO_ERROR("%s", missing_parent);
     return false;
+  }
+  ContextCounts* counts = ContextCounts::Active(utt);
+  if (const ContextCounts::WordWalks* walks =
+          counts != nullptr ? counts->ForWord(word) : nullptr) {
+    if (kind == WordWalk::kFunctionWordsToContentWord) {
+      return Write(backwards ? walks->function_before : walks->function_after,
+                   out);
+    }
+    return Write(backwards ? walks->content_before : walks->content_after, out);
   }
   int count = 0;
   for (const LinguisticItem* w = backwards ? word->prev() : word->next();
@@ -399,14 +491,19 @@ bool WalkWords(const LinguisticAttributes& attributes,
 
 // Walks the syllable stream from the segment's syllable (excluded) to the
 // first stressed syllable: its distance, or 0 at the end of the stream.
-bool StressDistance(const LinguisticItem* item, bool backwards,
-                    const char* function, const char* missing_parent,
-                    std::string* out) {
+bool StressDistance(const LinguisticUtterance& utt, const LinguisticItem* item,
+                    bool backwards, const char* function,
+                    const char* missing_parent, std::string* out) {
   if (!Ancestor(item, 0, function)) return false;
   const LinguisticItem* syllable = item->parent();
   if (syllable == nullptr) {
     TAVO_ERROR("%s", missing_parent);
     return false;
+  }
+  if (ContextCounts* counts = ContextCounts::Active(utt)) {
+    const ContextCounts::StressDistances& distances =
+        counts->ForSyllable(syllable);
+    return Write(backwards ? distances.before : distances.after, out);
   }
   int distance = 0;
   for (const LinguisticItem* s = backwards ? syllable->prev()
@@ -421,71 +518,96 @@ bool StressDistance(const LinguisticItem* item, bool backwards,
 }  // namespace
 
 bool LinguisticAttributes::NumWordsToPreviousContentWord(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  return WalkWords(*this, item, true, WordWalk::kFunctionWordsToContentWord,
+  return WalkWords(*this, utt, item, true,
+                   WordWalk::kFunctionWordsToContentWord,
                    "NumWordsToPreviousContentWord",
                    "Missing parent in NumWordsToPreviousContentWord", out);
 }
 
-bool LinguisticAttributes::NumWordsToNextContentWord(const LinguisticUtterance&,
-                                                     const LinguisticItem* item,
-                                                     std::string* out) const {
-  return WalkWords(*this, item, false, WordWalk::kFunctionWordsToContentWord,
+bool LinguisticAttributes::NumWordsToNextContentWord(
+    const LinguisticUtterance& utt, const LinguisticItem* item,
+    std::string* out) const {
+  return WalkWords(*this, utt, item, false,
+                   WordWalk::kFunctionWordsToContentWord,
                    "NumWordsToNextContentWord",
                    "Missing parent in NumWordsToNextContentWord.", out);
 }
 
 bool LinguisticAttributes::NumContentWordsBeforeThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  return WalkWords(*this, item, true, WordWalk::kContentWordsToSilence,
+  return WalkWords(*this, utt, item, true, WordWalk::kContentWordsToSilence,
                    "NumContentWordsBeforeThisInPhrase",
                    "Missing parent in NumContentWordsBeforeThisInPhrase", out);
 }
 
 bool LinguisticAttributes::NumContentWordsAfterThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  return WalkWords(*this, item, false, WordWalk::kContentWordsToSilence,
+  return WalkWords(*this, utt, item, false, WordWalk::kContentWordsToSilence,
                    "NumContentWordsAfterThisInPhrase",
                    "Missing parent in NumContentWordsAfterThisInPhrase", out);
 }
 
 bool LinguisticAttributes::NumSyllablesToPreviousStressedSyl(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  return StressDistance(item, true, "NumSyllablesToPreviousStressedSyl",
+  return StressDistance(utt, item, true, "NumSyllablesToPreviousStressedSyl",
                         "Missing parent in NumSyllablesToPreviousStressedSyl",
                         out);
 }
 
 bool LinguisticAttributes::NumSyllablesToNextStressedSyl(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  return StressDistance(item, false, "NumSyllablesToNextStressedSyl",
+  return StressDistance(utt, item, false, "NumSyllablesToNextStressedSyl",
                         "Missing parent in NumSyllablesToNextStressedSyl", out);
 }
 
 bool LinguisticAttributes::NumStressedSyllablesBeforeThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  if (!Ancestor(item, kPhrase, "NumStressedSyllablesBeforeThisInPhrase")) {
-    return false;
-  }
-  return Write(NumBefore3(item->parent(), "stress"), out);
+  const LinguisticItem* phrase =
+      Ancestor(item, kPhrase, "NumStressedSyllablesBeforeThisInPhrase");
+  if (phrase == nullptr) return false;
+  int before = kNotFound;
+  int total = 0;
+  StressedInPhrase(utt, phrase, item->parent(), &before, &total);
+  return Write(before, out);
 }
 
 bool LinguisticAttributes::NumStressedSyllablesAfterThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utt, const LinguisticItem* item,
     std::string* out) const {
-  if (!Ancestor(item, kPhrase, "NumStressedSyllablesAfterThisInPhrase")) {
-    return false;
-  }
+  const LinguisticItem* phrase =
+      Ancestor(item, kPhrase, "NumStressedSyllablesAfterThisInPhrase");
+  if (phrase == nullptr) return false;
   int before = kNotFound;
   int total = 0;
-  CountStressed(item->parent(), "stress", &before, &total);
+  StressedInPhrase(utt, phrase, item->parent(), &before, &total);
   return Write(total - before, out);
+}
+
+void LinguisticAttributes::StressedInPhrase(const LinguisticUtterance& utt,
+                                            const LinguisticItem* phrase,
+                                            const LinguisticItem* syllable,
+                                            int* before, int* total) const {
+  ContextCounts* counts = ContextCounts::Active(utt);
+  if (counts == nullptr) {
+    CountStressed(syllable, "stress", before, total);
+    return;
+  }
+  const ContextCounts::Phrase& table = counts->ForPhrase(phrase);
+  *total = table.stressed;
+  auto found = table.stressed_through.find(syllable);
+  if (found != table.stressed_through.end()) {
+    *before = found->second;
+  } else {
+    *before = kNotFound;
+    LogNotFound();
+  }
 }
 
 }  // namespace tavo
