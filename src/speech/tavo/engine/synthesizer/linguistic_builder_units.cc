@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/ling_arch/feature_values.h"
 #include "speech/tavo/engine/synthesizer/linguistic_builder.h"
@@ -152,6 +153,7 @@ const TreeMap* LinguisticBuilder::StartUnitFeatures(
   if (params_->contains("stress")) {
     for (LinguisticItem* segment = utt->segments().head(); segment != nullptr;
          segment = segment->next()) {
+      if (SynthesisCancelled()) return nullptr;
       std::string stress;
       if (!cf()->CalculateFeature(utt, "stress", segment, &stress)) {
         TAVO_ERROR("Failed to get 'stress' feature");
@@ -194,6 +196,7 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
 
   for (LinguisticItem* segment = utt->segments().head(); segment != nullptr;
        segment = segment->next()) {
+    if (SynthesisCancelled()) return false;
     std::string name;
     if (!SegmentName(*segment, &name)) {
       TAVO_ERROR("Item does not contain name: %s", segment->ToString().c_str());
