@@ -5,6 +5,9 @@
 // with a message, except under CI (CI=true), where a missing voice fails.
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -161,10 +164,88 @@ class PageSession {
 
   Spoken Speak(int id, const std::string& text) {
     host_->TakeCapturedAudio();  // whatever an earlier utterance left
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(tolower(c));
-    Send("speak:1:1:1:" + std::to_string(id) + ":" + EscapeField(text) + ":" +
-         EscapeField(lower));
+    Post(SpeakCommand(id, text, AsciiLower(text)));
+    return Collect(id);
+  }
+
+  // "speak" with the page's lower-case copy of the text.
+  static std::string SpeakCommand(int id, const std::string& text,
+                                  const std::string& lower) {
+    return "speak:1:1:1:" + std::to_string(id) + ":" + EscapeField(text) + ":" +
+           EscapeField(lower);
+  }
+
+  static std::string AsciiLower(std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(c));
+    return text;
+  }
+
+  // Sends a command and runs what it started at once; returns the
+  // milliseconds that took (the time the page's main thread was held).
+  int64_t Post(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    Send(command);
+    return MillisecondsSince(start);
+  }
+
+  // Lets the module run for a while, keeping what the page gets.
+  void RunFor(int64_t ms) {
+    host_->RunUntil(
+        [&] {
+          Keep();
+          return false;
+        },
+        ms);
+  }
+
+  // Runs until a message equal to `message` came (kept since the last
+  // Forget); false after `timeout_ms`.
+  bool WaitFor(const std::string& message, int64_t timeout_ms = kTimeoutMs) {
+    return host_->RunUntil(
+        [&] {
+          Keep();
+          return std::find(kept_.begin(), kept_.end(), message) != kept_.end();
+        },
+        timeout_ms);
+  }
+
+  // The reply to "status".
+  std::string Status() {
+    Keep();
+    const size_t before = kept_.size();
+    Send("status");
+    Keep();
+    for (size_t i = before; i < kept_.size(); ++i) {
+      const std::string m = kept_[i];
+      if (m == "idle" || m == "busy" || m == "error") {
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        return m;
+      }
+    }
+    return "(none)";
+  }
+
+  // Frames of audio the host has played since the last call.
+  size_t PlayedFrames() { return host_->TakeCapturedAudio().size() / 2; }
+
+  // The kept messages, and forgetting them.
+  const std::vector<std::string>& kept() const { return kept_; }
+  void Forget() {
+    Keep();
+    kept_.clear();
+  }
+
+  // Destroys the instance (its service goes with it); the milliseconds it
+  // took.
+  int64_t Destroy() {
+    const auto start = std::chrono::steady_clock::now();
+    host_->DestroyInstance(instance_);
+    instance_ = 0;
+    return MillisecondsSince(start);
+  }
+
+  // Collects what utterance `id` (already sent) gives until its end.
+  Spoken Collect(int id) {
     Spoken spoken;
     const std::string end = "end:" + std::to_string(id);
     const std::string event = "event:" + std::to_string(id) + ":";
@@ -173,7 +254,7 @@ class PageSession {
         [&] {
           const std::vector<int16_t> block = host_->TakeCapturedAudio();
           stereo.insert(stereo.end(), block.begin(), block.end());
-          for (const std::string& m : Take()) {
+          for (const std::string& m : TakeKept()) {
             if (m == "error") spoken.errors.push_back(m);
             if (m.compare(0, event.size(), event) == 0) {
               spoken.events.push_back(m);
@@ -209,11 +290,30 @@ class PageSession {
     return messages;
   }
 
+  void Keep() {
+    for (const std::string& m : Take()) kept_.push_back(m);
+  }
+
+  // The kept messages and the new ones, forgotten.
+  std::vector<std::string> TakeKept() {
+    Keep();
+    std::vector<std::string> messages;
+    messages.swap(kept_);
+    return messages;
+  }
+
+  static int64_t MillisecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now() - t)
+        .count();
+  }
+
   const std::string data_dir_;
   const std::vector<std::string> load_commands_;
   ScratchDir cache_;
   std::unique_ptr<qx::InProcessHost> host_;
   QX_Instance instance_ = 0;
+  std::vector<std::string> kept_;
 };
 
 // Timing points "event:ID:SECONDS:VALUE": after the opening point (0, 0) the
@@ -378,6 +478,224 @@ TEST_F(DefaultVoiceTest, ADamagedVoiceFileFailsTheStart) {
       CopyWithVoice(LoadCommands(page_), dir, voice, data);
   PageSession session(data.path(), variant);
   EXPECT_FALSE(session.Start());
+}
+
+// The long requests: 3,000 digits and 8 KB of sentences.
+std::string ThreeThousandDigits() {
+  std::string digits;
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    digits += static_cast<char>('0' + (x >> 16) % 10);
+  }
+  return digits;
+}
+
+std::string EightKilobytes() {
+  std::string text;
+  for (size_t i = 0; text.size() < 8192; ++i) {
+    text += kSentences[i % (sizeof(kSentences) / sizeof(kSentences[0]))].text;
+    text += ' ';
+  }
+  return text.substr(0, 8192);
+}
+
+// The bound of the tests on how long a stop may take: an order of magnitude
+// above what is wanted (100 ms), for the sanitizers and a busy machine. The
+// benchmark measures the real figures.
+constexpr int64_t kPromptMs = 1000;
+
+// "stop" ends a request wherever it is: at once, in the front end, in the
+// labels and model set-up of a long request, and once audio flows. Until
+// the worker has let go, "status" says busy; afterwards the next request
+// speaks.
+TEST_F(DefaultVoiceTest, StopEndsARequestPromptlyWhereverItIs) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const struct {
+    const char* what;
+    std::string text;
+    // Milliseconds after the "speak"; -1: once the first audio has been
+    // played (the paragraph: the long ones take long to get there under
+    // the sanitizers).
+    std::vector<int64_t> after_ms;
+  } kTexts[] = {{"3,000 digits", ThreeThousandDigits(), {0, 200, 1500}},
+                {"8 KB", EightKilobytes(), {0, 200, 1500}},
+                {"a paragraph", kSentences[4].text, {-1}}};
+  int id = 1;
+  for (const auto& text : kTexts) {
+    for (int64_t after_ms : text.after_ms) {
+      SCOPED_TRACE(std::string(text.what) + ", stopped after " +
+                   std::to_string(after_ms) + " ms");
+      session.Forget();
+      session.PlayedFrames();
+      session.Post(PageSession::SpeakCommand(
+          id, text.text, PageSession::AsciiLower(text.text)));
+      if (after_ms >= 0) {
+        session.RunFor(after_ms);
+        EXPECT_EQ(session.Status(), "busy");
+      } else {
+        for (int k = 0; k < 6000 && session.PlayedFrames() == 0; ++k) {
+          session.RunFor(10);
+        }
+      }
+      // Busy until the worker has let go of the request: that is the time
+      // the stop takes.
+      const auto start = std::chrono::steady_clock::now();
+      session.Post("stop");
+      std::string status = session.Status();
+      for (int k = 0; k < 3000 && status == "busy"; ++k) {
+        session.RunFor(5);
+        status = session.Status();
+      }
+      const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+      EXPECT_EQ(status, "idle");
+      EXPECT_LT(ms, kPromptMs);
+      // A request the worker had taken ends with its end event (one still
+      // queued is dropped without one).
+      const std::string end = "end:" + std::to_string(id);
+      if (after_ms != 0) {
+        EXPECT_TRUE(session.WaitFor(end, kPromptMs)) << "no end after the stop";
+      }
+      for (const std::string& m : session.kept()) {
+        EXPECT_NE(m, "error") << "a stop is no failure";
+      }
+      ++id;
+    }
+  }
+  ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
+}
+
+// "stopService" during a long request gives the main thread back at once;
+// the request ends, and destroying the instance (the host going away) is
+// prompt too.
+TEST_F(DefaultVoiceTest, StopServiceAndTheHostGoingAwayArePrompt) {
+  REQUIRE_DEFAULT_VOICE();
+  for (const std::string& text : {ThreeThousandDigits(), EightKilobytes()}) {
+    {
+      PageSession session(VoiceDir(), LoadCommands(page_));
+      ASSERT_TRUE(session.Start()) << "the voice did not load";
+      session.Post(PageSession::SpeakCommand(1, text, text));
+      session.RunFor(300);
+      EXPECT_LT(session.Post("stopService"), kPromptMs);
+      EXPECT_TRUE(session.WaitFor("end:1", kPromptMs));
+      EXPECT_EQ(session.Status(), "error") << "the service is stopped";
+    }
+    // Again, with the request still in hand when the instance goes.
+    PageSession gone(VoiceDir(), LoadCommands(page_));
+    ASSERT_TRUE(gone.Start()) << "the voice did not load";
+    gone.Post(PageSession::SpeakCommand(1, text, text));
+    gone.RunFor(300);
+    EXPECT_LT(gone.Destroy(), kPromptMs);
+  }
+}
+
+// "closeAudioChannel" while an utterance plays: it ends with its end event
+// (never "error"), and the next "speak" is heard.
+TEST_F(DefaultVoiceTest, ClosingTheAudioChannelEndsTheUtterance) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string paragraph = kSentences[4].text;
+  session.PlayedFrames();
+  session.Post(PageSession::SpeakCommand(1, paragraph,
+                                         PageSession::AsciiLower(paragraph)));
+  for (int k = 0; k < 6000 && session.PlayedFrames() == 0; ++k) {
+    session.RunFor(10);
+  }
+  session.Post("closeAudioChannel");
+  EXPECT_TRUE(session.WaitFor("end:1", 30000)) << "the utterance never ended";
+  ExpectSoundSpeech(session.Speak(2, kSentences[0].text), kSentences[0].words);
+}
+
+// Queued requests in capitals each keep their own lower-case copy: every
+// one is spoken, as it is alone. A lower-case copy of the wrong length is
+// replaced by the engine's own lower-casing, and the text is spoken as with
+// the right copy.
+TEST_F(DefaultVoiceTest, EachQueuedRequestKeepsItsOwnLowerCase) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string texts[] = {"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG.",
+                               "WOULD YOU LIKE TO COME WITH US TOMORROW?",
+                               "NOBODY HURRIED, BECAUSE THE DAY WAS LONG."};
+  const int words[] = {9, 8, 7};
+  std::vector<Spoken> alone;
+  int id = 1;
+  for (const std::string& text : texts)
+    alone.push_back(session.Speak(id++, text));
+  session.Forget();
+  for (int k = 0; k < 3; ++k) {
+    session.Post(PageSession::SpeakCommand(id + k, texts[k],
+                                           PageSession::AsciiLower(texts[k])));
+  }
+  size_t queued_frames = 0;
+  ASSERT_TRUE(session.WaitFor("end:" + std::to_string(id + 2)));
+  queued_frames += session.PlayedFrames();
+  for (const std::string& m : session.kept()) EXPECT_NE(m, "error");
+  size_t alone_frames = 0;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(texts[k]);
+    ExpectSoundSpeech(alone[k], words[k]);
+    alone_frames += alone[k].samples.size();
+  }
+  // The host pads between utterances; each utterance's speech is all there.
+  EXPECT_GE(queued_frames, alone_frames);
+  id += 3;
+
+  std::string short_copy = PageSession::AsciiLower(texts[0]);
+  short_copy.pop_back();
+  session.Forget();
+  session.PlayedFrames();
+  session.Post(PageSession::SpeakCommand(id, texts[0], short_copy));
+  const Spoken mismatched = session.Collect(id);
+  ExpectSoundSpeech(mismatched, words[0]);
+  EXPECT_TRUE(mismatched.samples == alone[0].samples)
+      << "spoken as with the right copy";
+}
+
+// A zero byte in the text is handled like other control characters: the
+// rest of the text is spoken.
+TEST_F(DefaultVoiceTest, AZeroByteIsLikeAnyControlCharacter) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const Spoken zero =
+      session.Speak(1, std::string("Hello there.\0 How are you?", 26));
+  const Spoken control = session.Speak(2, "Hello there.\x01 How are you?");
+  const Spoken first = session.Speak(3, "Hello there.");
+  ExpectSoundSpeech(zero, 5);
+  EXPECT_TRUE(zero.samples == control.samples);
+  EXPECT_GT(zero.seconds(), first.seconds() + 0.5) << "the rest was dropped";
+}
+
+// Invalid UTF-8 and control characters in long texts: a reply always
+// comes, the module lives, and the next normal request speaks.
+TEST_F(DefaultVoiceTest, BadBytesInLongTextsGetAnAnswerAndTheNextSpeaks) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string base = kSentences[4].text;
+  std::string invalid, controls, mixed;
+  for (size_t i = 0; i < base.size(); ++i) {
+    invalid += base[i];
+    controls += base[i];
+    if (i % 7 == 3) invalid += i % 2 == 0 ? "\xff\xfe" : "\xc3";
+    if (i % 5 == 2) controls += static_cast<char>(1 + i % 31);
+    mixed += i % 3 == 0 ? static_cast<char>(0x80 + i % 64) : base[i];
+  }
+  int id = 1;
+  for (const std::string& text : {invalid, controls, mixed}) {
+    session.Forget();
+    session.Post(PageSession::SpeakCommand(id, text, text));
+    EXPECT_TRUE(session.WaitFor("end:" + std::to_string(id)))
+        << "no end for utterance " << id;
+    ++id;
+  }
+  ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
 }
 
 }  // namespace
