@@ -324,6 +324,9 @@ TEST_F(DefaultVoiceTest, StopEndsARequestPromptlyWhereverItIs) {
                              .count();
       EXPECT_EQ(status, "idle");
       EXPECT_LT(ms, kPromptMs);
+      printf("%-12s stopped after %5lld ms: idle %lld ms after the stop\n",
+             text.what, static_cast<long long>(after_ms),
+             static_cast<long long>(ms));
       // A request the worker had taken ends with its end event (one still
       // queued is dropped without one).
       const std::string end = "end:" + std::to_string(id);

@@ -215,6 +215,8 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
       const LinguisticItem* target =
           NavigateUtterance(segment, request.relation, request.position);
       for (const std::string& feature : request.features) {
+        // Some features walk the whole phrase: one segment can take long.
+        if (SynthesisCancelled()) return false;
         std::string value;
         if (!Evaluate(*utt, feature, target, true, &value)) {
           TAVO_ERROR("Failed to calculate linguistic feature");
