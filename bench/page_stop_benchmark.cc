@@ -14,7 +14,8 @@
 //                        request ("..._share").
 //   BM_Soak              1,000 utterances of mixed length through one
 //                        instance: resident memory after all of them as a
-//                        ratio to that after the first 100 ("rss_ratio").
+//                        ratio to that after the first 100 ("rss_ratio")
+//                        and to that after 500 ("rss_ratio_500_to_1000").
 // Without the voice it prints why and measures nothing.
 
 #include <unistd.h>
@@ -181,7 +182,7 @@ double ResidentBytes() {
 void BM_Soak(benchmark::State& state) {
   std::unique_ptr<PageSession> session = StartSession(state);
   if (session == nullptr) return;
-  double after_100 = 0, after_all = 0;
+  double after_100 = 0, after_500 = 0, after_all = 0;
   int id = 1;
   for (auto _ : state) {
     for (int k = 0; k < 1000; ++k) {
@@ -190,11 +191,14 @@ void BM_Soak(benchmark::State& state) {
       if (k % 10 == 9) text = text + " " + kSentences[kSentenceCount - 1];
       session->Speak(id++, text);
       if (k == 99) after_100 = ResidentBytes();
+      if (k == 499) after_500 = ResidentBytes();
     }
     after_all = ResidentBytes();
   }
   state.counters["rss_after_100_mb"] = after_100 / 1048576;
   state.counters["rss_ratio"] = after_all / after_100;
+  // Growth that stops is warm-up; growth that goes on is a leak.
+  state.counters["rss_ratio_500_to_1000"] = after_all / after_500;
 }
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -468,6 +468,16 @@ TEST_F(DefaultVoiceTest, BadBytesInLongTextsGetAnAnswerAndTheNextSpeaks) {
         << "no end for utterance " << id;
     ++id;
   }
+  // 8 KB of them: the front end goes through it all before the stop.
+  std::string long_text;
+  while (long_text.size() < 8192) long_text += invalid + controls + mixed;
+  session.Forget();
+  session.Post(PageSession::SpeakCommand(id, long_text, long_text));
+  EXPECT_TRUE(session.WaitFor("busy", kPromptMs)) << "no reply";
+  session.RunFor(1500);
+  session.Post("stop");
+  EXPECT_TRUE(session.WaitFor("end:" + std::to_string(id), kPromptMs));
+  ++id;
   ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
 }
 
