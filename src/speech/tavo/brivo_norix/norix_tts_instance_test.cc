@@ -585,6 +585,13 @@ TEST_F(NorixTtsInstanceTest, StopDropsTheQueue) {
   EXPECT_THAT(Send("status"), ElementsAre("busy"));
   EXPECT_THAT(Send("stop"), ElementsAre());
   host_->RunUntil([this] { return engine_->synthesize_returns >= 1; }, 5000);
+  // Busy until the worker has let go of the stopped utterance, then idle.
+  host_->RunUntil(
+      [this] {
+        return plugin()->service()->Status() !=
+               speech_client_synthesis_service::ServiceStatus::kBusy;
+      },
+      5000);
   EXPECT_THAT(Send("status"), ElementsAre("idle"));
   host_->RunFor(50);
   Replies();
