@@ -5,6 +5,7 @@
 #ifndef SPEECH_CLIENT_SYNTHESIS_SERVICE_TTS_REQUEST_H_
 #define SPEECH_CLIENT_SYNTHESIS_SERVICE_TTS_REQUEST_H_
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,8 @@ class TtsRequest : public TtsRequestInterface {
   int SetVoice(const TtsEngine* engine, int voice) override;
   // Copies the text (null is the empty text).
   void SetText(const char* text) override;
+  // Copies the text whole, zero bytes included.
+  void SetText(const std::string& text) { text_ = text; }
   // Keeps the pointer (not owned).
   int SetEngineSpecific(
       const speech::SynthesisEngineSpecificRequest* request) override;
@@ -57,6 +60,17 @@ class TtsRequest : public TtsRequestInterface {
   // Appends a copy of the pair.
   int SetProperty(const char* name, const char* value) override;
   int SetTimepointListener(TtsTimepointListener* listener) override;
+  // The page's lower-case copy of the text, for this request's case
+  // conversion.
+  void SetLowercaseText(const std::string& text) {
+    lowercase_text_ = text;
+    has_lowercase_text_ = true;
+  }
+  // The flag that stops this request once set (not owned; may be null). It
+  // is set on another thread; the engine polls it while it works.
+  void SetCancellationFlag(const std::atomic<bool>* flag) {
+    cancellation_flag_ = flag;
+  }
 
   const TtsEngine* engine() const { return engine_; }
   int voice_index() const { return voice_index_; }
@@ -73,6 +87,11 @@ class TtsRequest : public TtsRequestInterface {
   TtsTimepointListener* timepoint_listener() const {
     return timepoint_listener_;
   }
+  bool has_lowercase_text() const { return has_lowercase_text_; }
+  const std::string& lowercase_text() const { return lowercase_text_; }
+  const std::atomic<bool>* cancellation_flag() const {
+    return cancellation_flag_;
+  }
 
  private:
   const TtsEngine* engine_ = nullptr;
@@ -84,6 +103,9 @@ class TtsRequest : public TtsRequestInterface {
   float volume_ = kNotSet;
   std::vector<std::pair<std::string, std::string>> properties_;
   TtsTimepointListener* timepoint_listener_ = nullptr;
+  std::string lowercase_text_;
+  bool has_lowercase_text_ = false;
+  const std::atomic<bool>* cancellation_flag_ = nullptr;
 };
 
 // True for a value the request accepts: in [0, 1] (NaN is not).

@@ -27,7 +27,17 @@ TtsService::TtsService(TtsEngine* engine, AudioOutput* audio_output,
       mutex_(threading->CreateMutex()),
       cond_var_(threading->CreateCondVar()) {}
 
-TtsService::~TtsService() { StopService(); }
+TtsService::~TtsService() {
+  StopService();
+  JoinStoppedWorker();
+}
+
+void TtsService::JoinStoppedWorker() {
+  if (thread_ == nullptr) return;
+  TTS_LOG(kInfo, kLogFile) << "Joining the stopped worker.";
+  thread_->Join();
+  thread_.reset();
+}
 
 void TtsService::set_timepoint_listener(TtsTimepointListener* listener) {
   ScopedLock lock(mutex_.get());
@@ -45,6 +55,8 @@ bool TtsService::StartService() {
     return true;
   }
   TTS_LOG(kInfo, kLogFile) << "StartService";
+  // The engine and the ring are the worker's until it has ended.
+  JoinStoppedWorker();
   if (!audio_output_->Init(this)) {
     TTS_LOG(kError, kLogFile) << "TTS Service unable to open audio output.";
     return false;
@@ -95,30 +107,32 @@ void TtsService::StopService() {
   audio_output_->StopAudio();
   audio_playing_ = false;
   TTS_LOG(kInfo, kLogFile) << "Stopping main service.";
-  {
-    ScopedLock lock(mutex_.get());
-    running_ = false;
-    cond_var_->Signal();
-  }
-  TTS_LOG(kInfo, kLogFile) << "Joining main thread.";
-  thread_->Join();
-  thread_.reset();
-  TTS_LOG(kInfo, kLogFile) << "Joined";
-  if (earcons_ != nullptr) {
-    earcons_->StopAll();
-    earcons_.reset();
-  }
-  // The audio left in the ring will not be played.
+  // The worker is not waited for: it sees the flags at its next poll, runs
+  // the completion of its utterance and ends. Until then it writes nothing
+  // to the ring (Receive checks running_ under the lock).
   ExpiredMarkers expired;
   {
     ScopedLock lock(mutex_.get());
-    ClearRingLocked(&expired);
+    running_ = false;
+    queue_.clear();
+    // The audio left in the ring will not be played.
+    CancelCurrentLocked(&expired);
+    cond_var_->Signal();
+  }
+  if (earcons_ != nullptr) {
+    earcons_->StopAll();
+    earcons_.reset();
   }
   expired.RunAll();
 }
 
 void TtsService::ClearRingLocked(ExpiredMarkers* expired) {
   if (ring_buffer_ != nullptr) ring_buffer_->Clear(expired);
+}
+
+void TtsService::CancelCurrentLocked(ExpiredMarkers* expired) {
+  ClearRingLocked(expired);
+  if (busy_) cancel_.store(true);
 }
 
 // The page's operations.
@@ -140,9 +154,8 @@ void TtsService::Stop() {
   {
     ScopedLock lock(mutex_.get());
     if (!running_) return;
-    ClearRingLocked(&expired);
     queue_.clear();
-    busy_ = false;
+    CancelCurrentLocked(&expired);
     cond_var_->Signal();
   }
   expired.RunAll();
@@ -164,8 +177,15 @@ void TtsService::CloseAudioChannel() {
   // thread adds to the queue, so it is still empty here.
   audio_output_->StopAudio();
   audio_playing_ = false;
-  ScopedLock lock(mutex_.get());
-  cond_var_->Signal();
+  // Without playback the utterance in hand would wait for room in the ring,
+  // and its end marker for the host, until the next "speak".
+  ExpiredMarkers expired;
+  {
+    ScopedLock lock(mutex_.get());
+    CancelCurrentLocked(&expired);
+    cond_var_->Signal();
+  }
+  expired.RunAll();
 }
 
 // The worker.
@@ -180,6 +200,7 @@ void TtsService::Run() {
     std::unique_ptr<Utterance> utterance = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
+    cancel_.store(false);
     mutex_->Unlock();
     ProcessUtterance(std::move(utterance));
     mutex_->Lock();
@@ -209,7 +230,12 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   TtsTimepointListener* listener = nullptr;
   UtteranceFailureListener* failure_listener = nullptr;
   TtsRequest request;
-  request.SetText(utterance->text.c_str());
+  // The whole text: a zero byte in it is a character like any other.
+  request.SetText(utterance->text);
+  if (utterance->has_lowercase_text) {
+    request.SetLowercaseText(utterance->lowercase_text);
+  }
+  request.SetCancellationFlag(&cancel_);
   if (utterance->settings != nullptr) {
     completion = std::move(utterance->settings->completion);
     listener = utterance->settings->timepoint_listener;
@@ -231,7 +257,9 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   const int result = engine_->Synthesize(request, receiver, chunk_buffer_.get(),
                                          chunk_frames_, &frames);
   resampler.reset();
-  if (result != kTtsSuccess) {
+  // A request that was stopped may fail on its way out; that is no failure
+  // to tell.
+  if (result != kTtsSuccess && !cancel_.load()) {
     // The failure is told before the completion, which still follows so
     // that whoever waits for the end goes on.
     TTS_LOG(kError, kLogFile)
@@ -245,7 +273,7 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
   bool stopped;
   {
     ScopedLock lock(mutex_.get());
-    stopped = !busy_ || !running_;
+    stopped = cancel_.load() || !running_;
     if (!stopped) ring_buffer_->AddMarker(std::move(completion));
     busy_ = false;
     cond_var_->Signal();
@@ -260,7 +288,7 @@ void TtsService::ProcessUtterance(std::unique_ptr<Utterance> utterance) {
 int TtsService::Receive(int sample_rate, int num_channels, const short* data,
                         int num_frames) {
   ScopedLock lock(mutex_.get());
-  if (!running_ || !busy_) return kTtsReceiverStop;
+  if (!running_ || cancel_.load()) return kTtsReceiverStop;
   if (num_frames == 0) return kTtsReceiverContinue;
   if (num_frames < 0 || data == nullptr || num_channels <= 0) {
     TTS_LOG(kError, kLogFile) << "Bad chunk of " << num_frames << " frames of "
@@ -305,7 +333,7 @@ int TtsService::Receive(int sample_rate, int num_channels, const short* data,
     if (piece > ring_buffer_->frames()) piece = ring_buffer_->frames();
     while (ring_buffer_->FramesFree() < piece) {
       cond_var_->WaitWithTimeout(mutex_.get(), wait_ms);
-      if (!running_ || !busy_) return kTtsReceiverStop;
+      if (!running_ || cancel_.load()) return kTtsReceiverStop;
     }
     ring_buffer_->Write(samples + static_cast<size_t>(done) * output_channels,
                         piece);

@@ -14,10 +14,17 @@
 // when its last sample has been handed to the host, or, when a stop drops
 // its audio, at the stop. Utterances dropped from the queue before their
 // synthesis began are destroyed without running their completions.
+//
+// A stop reaches the engine through the request's cancellation flag, which
+// the engine polls while it works, so the synthesis in progress ends soon
+// wherever it is; the service counts as busy until it has. StopService does
+// not wait for the worker: the worker is told to stop and ends on its own;
+// a later StartService, or the destructor, waits for it first.
 
 #ifndef SPEECH_CLIENT_SYNTHESIS_SERVICE_TTS_SERVICE_H_
 #define SPEECH_CLIENT_SYNTHESIS_SERVICE_TTS_SERVICE_H_
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -58,8 +65,9 @@ class TtsService : public AudioProvider,
   // starts playback and the worker. False when the output or the engine
   // cannot start. A running service is left as it is (true).
   bool StartService();
-  // Stops playback and the worker; the audio still in the ring is dropped
-  // and the completions waiting for it run.
+  // Stops playback and tells the worker to stop, without waiting for it;
+  // the audio still in the ring is dropped and the completions waiting for
+  // it run.
   void StopService();
 
   // The listener of timing points; set before StartService.
@@ -71,11 +79,15 @@ class TtsService : public AudioProvider,
   // it is stopped. False when the service is not running; the utterance is
   // then dropped.
   bool Speak(std::unique_ptr<Utterance> utterance);
-  // Drops the queue and the audio in the ring; the synthesis in progress
-  // ends at its next chunk. Nothing when not running.
+  // Drops the queue and the audio in the ring and cancels the synthesis in
+  // progress. Nothing when not running.
   void Stop();
+  // Busy while anything is queued or the worker is still on an utterance
+  // (a stopped one included, until the worker has let go of it).
   ServiceStatus Status();
-  // Stops playback when nothing is queued. Nothing when not running.
+  // Stops playback when nothing is queued. The utterance being synthesised
+  // or played cannot be heard any more: it is cancelled and its audio
+  // dropped, so that its completion runs. Nothing when not running.
   void CloseAudioChannel();
 
   bool running();
@@ -94,6 +106,11 @@ class TtsService : public AudioProvider,
   void ProcessUtterance(std::unique_ptr<Utterance> utterance);
   // Drops the ring's audio; the markers waiting for it go to *expired.
   void ClearRingLocked(ExpiredMarkers* expired);
+  // Cancels the utterance the worker is on, if any; the ring's audio and
+  // markers go as in ClearRingLocked.
+  void CancelCurrentLocked(ExpiredMarkers* expired);
+  // Waits for a worker that StopService told to stop (main thread).
+  void JoinStoppedWorker();
 
   TtsEngine* const engine_;
   AudioOutput* const audio_output_;
@@ -112,7 +129,11 @@ class TtsService : public AudioProvider,
   // Guarded by mutex_.
   std::deque<std::unique_ptr<Utterance>> queue_;
   bool running_ = false;
-  bool busy_ = false;
+  bool busy_ = false;  // the worker is on an utterance
+  // Set (under mutex_) when the utterance the worker is on must stop; the
+  // engine reads it without the lock. Cleared when the worker takes the
+  // next utterance.
+  std::atomic<bool> cancel_{false};
   TtsTimepointListener* timepoint_listener_ = nullptr;
 
   // The worker's own.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -252,6 +254,119 @@ TEST_F(TtsServiceTest, StopEndsTheSynthesisPromptly) {
   EXPECT_EQ(log_.Runs(), std::vector<int>{1});
 }
 
+// Milliseconds `action` takes.
+int64_t MillisecondsOf(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// A stop reaches a front end that sends no audio for a long while: the
+// request ends within the bound (generous: a poll takes a millisecond), its
+// completion runs, and the stop is no failure.
+TEST_F(TtsServiceTest, StopEndsTheFrontEndPromptly) {
+  engine_.front_end_ms = 60000;
+  ASSERT_TRUE(service_.StartService());
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100", 1)));
+  ASSERT_TRUE(WaitFor([&] { return engine_.in_front_end.load(); }));
+  const int64_t ms = MillisecondsOf([&] {
+    service_.Stop();
+    ASSERT_TRUE(WaitFor([&] { return log_.Runs().size() == 1; }, 5000));
+  });
+  EXPECT_LT(ms, 1000);
+  EXPECT_EQ(service_.Status(), ServiceStatus::kIdle);
+  EXPECT_EQ(engine_.chunks_delivered, 0);
+  // The next utterance is spoken as usual.
+  engine_.front_end_ms = 0;
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100:4", 2)));
+  PullUntil(2);
+  EXPECT_EQ(log_.Runs(), (std::vector<int>{1, 2}));
+  service_.StopService();
+}
+
+// Status tells the truth: busy until the worker has let go of a stopped
+// utterance.
+TEST_F(TtsServiceTest, StatusIsBusyUntilTheWorkerHasStopped) {
+  engine_.front_end_ms = 60000;
+  engine_.hold_after_cancel = true;
+  ASSERT_TRUE(service_.StartService());
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100", 1)));
+  ASSERT_TRUE(WaitFor([&] { return engine_.in_front_end.load(); }));
+  service_.Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(service_.Status(), ServiceStatus::kBusy);
+  EXPECT_TRUE(log_.Runs().empty());
+  engine_.hold_after_cancel = false;
+  ASSERT_TRUE(
+      WaitFor([&] { return service_.Status() == ServiceStatus::kIdle; }));
+  EXPECT_TRUE(WaitFor([&] { return log_.Runs().size() == 1; }));
+  service_.StopService();
+}
+
+// StopService returns without waiting for a busy worker; the worker ends on
+// its own, and a new start waits for it.
+TEST_F(TtsServiceTest, StopServiceDoesNotWaitForTheFrontEnd) {
+  engine_.front_end_ms = 60000;
+  engine_.hold_after_cancel = true;
+  ASSERT_TRUE(service_.StartService());
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100", 1)));
+  ASSERT_TRUE(WaitFor([&] { return engine_.in_front_end.load(); }));
+  EXPECT_LT(MillisecondsOf([&] { service_.StopService(); }), 1000);
+  EXPECT_EQ(service_.Status(), ServiceStatus::kStopped);
+  EXPECT_FALSE(service_.Speak(MakeUtterance("100", 2)));
+  engine_.hold_after_cancel = false;
+  EXPECT_TRUE(WaitFor([&] { return log_.Runs().size() == 1; }));
+  engine_.front_end_ms = 0;
+  ASSERT_TRUE(service_.StartService());
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100:9", 3)));
+  PullUntil(2);
+  EXPECT_EQ(log_.Runs(), (std::vector<int>{1, 3}));
+  service_.StopService();
+}
+
+// Closing the channel while an utterance waits for room in the ring ends
+// that utterance (it could not be heard); the next one plays.
+TEST_F(TtsServiceTest, ClosingTheChannelEndsTheUtteranceInHand) {
+  ASSERT_TRUE(service_.StartService());
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100000000", 1)));
+  ASSERT_TRUE(WaitFor([&] { return engine_.chunks_delivered >= 5; }));
+  service_.CloseAudioChannel();
+  EXPECT_FALSE(output_.playing);
+  EXPECT_TRUE(WaitFor([&] { return log_.Runs().size() == 1; }, 2000));
+  EXPECT_TRUE(
+      WaitFor([&] { return service_.Status() == ServiceStatus::kIdle; }));
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100:9", 2)));
+  EXPECT_TRUE(output_.playing);
+  PullUntil(2);
+  EXPECT_EQ(log_.Runs(), (std::vector<int>{1, 2}));
+  // Synthesised but not yet played: the end comes at the close too.
+  ASSERT_TRUE(service_.Speak(MakeUtterance("100:9", 3)));
+  ASSERT_TRUE(
+      WaitFor([&] { return service_.Status() == ServiceStatus::kIdle; }));
+  service_.CloseAudioChannel();
+  EXPECT_EQ(log_.Runs(), (std::vector<int>{1, 2, 3}));
+  service_.StopService();
+}
+
+// The text reaches the engine whole (a zero byte is a character like any
+// other), with the page's lower-case copy.
+TEST_F(TtsServiceTest, TheWholeTextReachesTheEngine) {
+  ASSERT_TRUE(service_.StartService());
+  const std::string text("100 A\0B C", 10);
+  std::unique_ptr<Utterance> utterance = MakeUtterance(text, 1);
+  utterance->lowercase_text = std::string("100 a\0b c", 10);
+  utterance->has_lowercase_text = true;
+  ASSERT_TRUE(service_.Speak(std::move(utterance)));
+  PullUntil(1);
+  std::vector<ToneEngine::Recorded> requests = engine_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].text, text);
+  EXPECT_EQ(requests[0].lowercase_text, std::string("100 a\0b c", 10));
+  service_.StopService();
+}
+
 TEST_F(TtsServiceTest, MarkersBeforeAStopDoNotCountLaterAudio) {
   ASSERT_TRUE(service_.StartService());
   ASSERT_TRUE(service_.Speak(MakeUtterance("10000:5", 1)));
@@ -280,6 +395,8 @@ TEST_F(TtsServiceTest, StopServiceDuringSynthesisAndRestart) {
   ASSERT_TRUE(WaitFor([&] { return engine_.chunks_delivered >= 5; }));
   service_.StopService();
   EXPECT_EQ(service_.Status(), ServiceStatus::kStopped);
+  // The worker runs the completion as it lets go.
+  EXPECT_TRUE(WaitFor([&] { return log_.Runs().size() == 1; }));
   EXPECT_EQ(log_.Runs(), std::vector<int>{1});
   EXPECT_FALSE(service_.Speak(MakeUtterance("100", 3)));
 

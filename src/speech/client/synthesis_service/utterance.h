@@ -46,6 +46,10 @@ struct Utterance {
   virtual ~Utterance() = default;
 
   std::string text;
+  // The page's lower-case copy of the text; used for this utterance's case
+  // conversion when `has_lowercase_text`.
+  std::string lowercase_text;
+  bool has_lowercase_text = false;
   int32_t voice_index = 0;
   std::unique_ptr<UtteranceSettings> settings;
 };

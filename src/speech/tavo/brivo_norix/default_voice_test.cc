@@ -5,6 +5,9 @@
 // with a message, except under CI (CI=true), where a missing voice fails.
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,23 +21,26 @@
 #include "qx/var.h"
 #include "speech/tavo/brivo_norix/norix_tts_instance.h"
 #include "speech/tavo/brivo_norix/page_message.h"
+#include "speech/tavo/brivo_norix/page_session_for_test.h"
 #include "speech/tavo/brivo_norix/plugin_test_util.h"
 #include "speech/tavo/brivo_norix/speech_checks_for_test.h"
 
 namespace speech_tavo_brivo_norix {
 namespace {
 
+using testing_util::kHostRate;
 using testing_util::LeftChannel;
+using testing_util::LoadCommands;
 using testing_util::LongestClippedRun;
 using testing_util::Md5Hex;
 using testing_util::MedianPitchHz;
+using testing_util::PageSession;
+using testing_util::ReadFile;
 using testing_util::Rms;
 using testing_util::ScratchDir;
+using testing_util::Spoken;
 using testing_util::TrimZeros;
 
-constexpr int kHostRate = 44100;
-// Loading and speaking run under the sanitizers: generous time-outs.
-constexpr int64_t kTimeoutMs = 300000;
 // -35 dBFS.
 constexpr double kNearSilentRms = 32768 * 0.0178;
 // -50 dBFS.
@@ -43,27 +49,6 @@ constexpr double kSilentRms = 32768 * 0.00316;
 std::string VoiceDir() {
   const char* dir = getenv("TAVO_VOICE_DIR");
   return dir != nullptr && *dir != '\0' ? dir : TAVO_DEFAULT_VOICE_DIR;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The page commands of the voice's page script that come before
-// "startService": the project and every data file with its MD5 and size.
-std::vector<std::string> LoadCommands(const std::string& page) {
-  std::vector<std::string> commands;
-  std::istringstream lines(page);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == '@') continue;
-    if (line.compare(0, 12, "startService") == 0) break;
-    commands.push_back(line);
-  }
-  return commands;
 }
 
 // The load commands for a copy of the voice in `data` whose voice.bin
@@ -101,121 +86,6 @@ std::vector<std::string> CopyWithFile(const std::vector<std::string>& commands,
       GTEST_SKIP() << why;                                                  \
     }                                                                       \
   } while (0)
-
-std::string EscapeField(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == ':') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-struct Spoken {
-  bool ended = false;
-  std::vector<std::string> errors;  // "error" replies
-  std::vector<std::string> events;  // "event:ID:..." of this utterance
-  std::vector<int16_t> samples;     // left channel, host padding trimmed
-  double seconds() const {
-    return static_cast<double>(samples.size()) / kHostRate;
-  }
-};
-
-// One module instance on an in-process host, loaded from `data_dir` with
-// the given page commands.
-class PageSession {
- public:
-  PageSession(const std::string& data_dir,
-              const std::vector<std::string>& load_commands)
-      : data_dir_(data_dir), load_commands_(load_commands) {}
-
-  ~PageSession() {
-    if (host_ == nullptr) return;
-    if (instance_ != 0) host_->DestroyInstance(instance_);
-    host_->RunUntilIdle();
-  }
-
-  // Sends the load commands and "startService"; true once "idle" came.
-  bool Start() {
-    qx::InProcessHost::Options options;
-    options.file_system_root = cache_.path();
-    options.url_base = data_dir_;
-    options.audio_mode = qx::AudioMode::kCapture;
-    host_.reset(new qx::InProcessHost(options));
-    if (!host_->LoadModule(&CreateNorixTtsModule)) return false;
-    instance_ = host_->CreateInstance();
-    if (instance_ == 0) return false;
-    for (const std::string& command : load_commands_) Send(command);
-    Send("startService");
-    bool idle = false, failed = false;
-    host_->RunUntil(
-        [&] {
-          for (const std::string& m : Take()) {
-            idle |= m == "idle";
-            failed |= m == "error";
-          }
-          return idle || failed;
-        },
-        kTimeoutMs);
-    return idle && !failed;
-  }
-
-  Spoken Speak(int id, const std::string& text) {
-    host_->TakeCapturedAudio();  // whatever an earlier utterance left
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(tolower(c));
-    Send("speak:1:1:1:" + std::to_string(id) + ":" + EscapeField(text) + ":" +
-         EscapeField(lower));
-    Spoken spoken;
-    const std::string end = "end:" + std::to_string(id);
-    const std::string event = "event:" + std::to_string(id) + ":";
-    std::vector<int16_t> stereo;
-    host_->RunUntil(
-        [&] {
-          const std::vector<int16_t> block = host_->TakeCapturedAudio();
-          stereo.insert(stereo.end(), block.begin(), block.end());
-          for (const std::string& m : Take()) {
-            if (m == "error") spoken.errors.push_back(m);
-            if (m.compare(0, event.size(), event) == 0) {
-              spoken.events.push_back(m);
-            }
-            if (m == end) spoken.ended = true;
-          }
-          return spoken.ended;
-        },
-        kTimeoutMs);
-    // The block holding the last samples may reach the sink just after the
-    // end event was posted.
-    host_->RunFor(100);
-    const std::vector<int16_t> rest = host_->TakeCapturedAudio();
-    stereo.insert(stereo.end(), rest.begin(), rest.end());
-    spoken.samples = TrimZeros(LeftChannel(stereo));
-    return spoken;
-  }
-
- private:
-  void Send(const std::string& command) {
-    host_->SendMessageToInstance(instance_, qx::Var(command));
-    host_->RunUntil([this] { return host_->main_loop()->pending_tasks() == 0; },
-                    kTimeoutMs);
-  }
-
-  std::vector<std::string> Take() {
-    std::vector<std::string> messages;
-    for (const auto& message : host_->TakeMessagesToPage()) {
-      if (message.message.is_string()) {
-        messages.push_back(message.message.AsString());
-      }
-    }
-    return messages;
-  }
-
-  const std::string data_dir_;
-  const std::vector<std::string> load_commands_;
-  ScratchDir cache_;
-  std::unique_ptr<qx::InProcessHost> host_;
-  QX_Instance instance_ = 0;
-};
 
 // Timing points "event:ID:SECONDS:VALUE": after the opening point (0, 0) the
 // values rise strictly and the times never fall.
@@ -400,6 +270,237 @@ TEST_F(DefaultVoiceTest, ADamagedLexiconFailsTheStart) {
       CopyWithFile(LoadCommands(page_), dir, "lexicon.bin", lexicon, data);
   PageSession session(data.path(), variant);
   EXPECT_FALSE(session.Start());
+}
+
+// The long requests: 3,000 digits and 8 KB of sentences.
+std::string ThreeThousandDigits() {
+  std::string digits;
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    digits += static_cast<char>('0' + (x >> 16) % 10);
+  }
+  return digits;
+}
+
+std::string EightKilobytes() {
+  std::string text;
+  for (size_t i = 0; text.size() < 8192; ++i) {
+    text += kSentences[i % (sizeof(kSentences) / sizeof(kSentences[0]))].text;
+    text += ' ';
+  }
+  return text.substr(0, 8192);
+}
+
+// The bound of the tests on how long a stop may take: an order of magnitude
+// above what is wanted (100 ms), for the sanitizers and a busy machine. The
+// benchmark measures the real figures.
+constexpr int64_t kPromptMs = 1000;
+
+// "stop" ends a request wherever it is: at once, in the front end, in the
+// labels and model set-up of a long request, and once audio flows. Until
+// the worker has let go, "status" says busy; afterwards the next request
+// speaks.
+TEST_F(DefaultVoiceTest, StopEndsARequestPromptlyWhereverItIs) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const struct {
+    const char* what;
+    std::string text;
+    // Milliseconds after the "speak"; -1: once the first audio has been
+    // played (the paragraph: the long ones take long to get there under
+    // the sanitizers).
+    std::vector<int64_t> after_ms;
+  } kTexts[] = {{"3,000 digits", ThreeThousandDigits(), {0, 200, 1500}},
+                {"8 KB", EightKilobytes(), {0, 200, 1500}},
+                {"a paragraph", kSentences[4].text, {-1}}};
+  int id = 1;
+  for (const auto& text : kTexts) {
+    for (int64_t after_ms : text.after_ms) {
+      SCOPED_TRACE(std::string(text.what) + ", stopped after " +
+                   std::to_string(after_ms) + " ms");
+      session.Forget();
+      session.PlayedFrames();
+      session.Post(PageSession::SpeakCommand(
+          id, text.text, PageSession::AsciiLower(text.text)));
+      if (after_ms >= 0) {
+        session.RunFor(after_ms);
+        EXPECT_EQ(session.Status(), "busy");
+      } else {
+        for (int k = 0; k < 6000 && session.PlayedFrames() == 0; ++k) {
+          session.RunFor(10);
+        }
+      }
+      // Busy until the worker has let go of the request: that is the time
+      // the stop takes.
+      const auto start = std::chrono::steady_clock::now();
+      session.Post("stop");
+      std::string status = session.Status();
+      for (int k = 0; k < 3000 && status == "busy"; ++k) {
+        session.RunFor(5);
+        status = session.Status();
+      }
+      const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+      EXPECT_EQ(status, "idle");
+      EXPECT_LT(ms, kPromptMs);
+      printf("%-12s stopped after %5lld ms: idle %lld ms after the stop\n",
+             text.what, static_cast<long long>(after_ms),
+             static_cast<long long>(ms));
+      // A request the worker had taken ends with its end event (one still
+      // queued is dropped without one).
+      const std::string end = "end:" + std::to_string(id);
+      if (after_ms != 0) {
+        EXPECT_TRUE(session.WaitFor(end, kPromptMs)) << "no end after the stop";
+      }
+      for (const std::string& m : session.kept()) {
+        EXPECT_NE(m, "error") << "a stop is no failure";
+      }
+      ++id;
+    }
+  }
+  ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
+}
+
+// "stopService" during a long request gives the main thread back at once;
+// the request ends, and destroying the instance (the host going away) is
+// prompt too.
+TEST_F(DefaultVoiceTest, StopServiceAndTheHostGoingAwayArePrompt) {
+  REQUIRE_DEFAULT_VOICE();
+  for (const std::string& text : {ThreeThousandDigits(), EightKilobytes()}) {
+    {
+      PageSession session(VoiceDir(), LoadCommands(page_));
+      ASSERT_TRUE(session.Start()) << "the voice did not load";
+      session.Post(PageSession::SpeakCommand(1, text, text));
+      session.RunFor(300);
+      EXPECT_LT(session.Post("stopService"), kPromptMs);
+      EXPECT_TRUE(session.WaitFor("end:1", kPromptMs));
+      EXPECT_EQ(session.Status(), "error") << "the service is stopped";
+    }
+    // Again, with the request still in hand when the instance goes.
+    PageSession gone(VoiceDir(), LoadCommands(page_));
+    ASSERT_TRUE(gone.Start()) << "the voice did not load";
+    gone.Post(PageSession::SpeakCommand(1, text, text));
+    gone.RunFor(300);
+    EXPECT_LT(gone.Destroy(), kPromptMs);
+  }
+}
+
+// "closeAudioChannel" while an utterance plays: it ends with its end event
+// (never "error"), and the next "speak" is heard.
+TEST_F(DefaultVoiceTest, ClosingTheAudioChannelEndsTheUtterance) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string paragraph = kSentences[4].text;
+  session.PlayedFrames();
+  session.Post(PageSession::SpeakCommand(1, paragraph,
+                                         PageSession::AsciiLower(paragraph)));
+  for (int k = 0; k < 6000 && session.PlayedFrames() == 0; ++k) {
+    session.RunFor(10);
+  }
+  session.Post("closeAudioChannel");
+  EXPECT_TRUE(session.WaitFor("end:1", 30000)) << "the utterance never ended";
+  ExpectSoundSpeech(session.Speak(2, kSentences[0].text), kSentences[0].words);
+}
+
+// Queued requests in capitals each keep their own lower-case copy: every
+// one is spoken, as it is alone. A lower-case copy of the wrong length is
+// replaced by the engine's own lower-casing, and the text is spoken as with
+// the right copy.
+TEST_F(DefaultVoiceTest, EachQueuedRequestKeepsItsOwnLowerCase) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string texts[] = {"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG.",
+                               "WOULD YOU LIKE TO COME WITH US TOMORROW?",
+                               "NOBODY HURRIED, BECAUSE THE DAY WAS LONG."};
+  const int words[] = {9, 8, 7};
+  std::vector<Spoken> alone;
+  int id = 1;
+  for (const std::string& text : texts)
+    alone.push_back(session.Speak(id++, text));
+  session.Forget();
+  for (int k = 0; k < 3; ++k) {
+    session.Post(PageSession::SpeakCommand(id + k, texts[k],
+                                           PageSession::AsciiLower(texts[k])));
+  }
+  size_t queued_frames = 0;
+  ASSERT_TRUE(session.WaitFor("end:" + std::to_string(id + 2)));
+  queued_frames += session.PlayedFrames();
+  for (const std::string& m : session.kept()) EXPECT_NE(m, "error");
+  size_t alone_frames = 0;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(texts[k]);
+    ExpectSoundSpeech(alone[k], words[k]);
+    alone_frames += alone[k].samples.size();
+  }
+  // The host pads between utterances; each utterance's speech is all there.
+  EXPECT_GE(queued_frames, alone_frames);
+  id += 3;
+
+  std::string short_copy = PageSession::AsciiLower(texts[0]);
+  short_copy.pop_back();
+  session.Forget();
+  session.PlayedFrames();
+  session.Post(PageSession::SpeakCommand(id, texts[0], short_copy));
+  const Spoken mismatched = session.Collect(id);
+  ExpectSoundSpeech(mismatched, words[0]);
+  EXPECT_TRUE(mismatched.samples == alone[0].samples)
+      << "spoken as with the right copy";
+}
+
+// A zero byte in the text is handled like other control characters: the
+// rest of the text is spoken.
+TEST_F(DefaultVoiceTest, AZeroByteIsLikeAnyControlCharacter) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const Spoken zero =
+      session.Speak(1, std::string("Hello there.\0 How are you?", 26));
+  const Spoken control = session.Speak(2, "Hello there.\x01 How are you?");
+  const Spoken first = session.Speak(3, "Hello there.");
+  ExpectSoundSpeech(zero, 5);
+  EXPECT_TRUE(zero.samples == control.samples);
+  EXPECT_GT(zero.seconds(), first.seconds() + 0.5) << "the rest was dropped";
+}
+
+// Invalid UTF-8 and control characters in long texts: a reply always
+// comes, the module lives, and the next normal request speaks.
+TEST_F(DefaultVoiceTest, BadBytesInLongTextsGetAnAnswerAndTheNextSpeaks) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const std::string base = kSentences[4].text;
+  std::string invalid, controls, mixed;
+  for (size_t i = 0; i < base.size(); ++i) {
+    invalid += base[i];
+    controls += base[i];
+    if (i % 7 == 3) invalid += i % 2 == 0 ? "\xff\xfe" : "\xc3";
+    if (i % 5 == 2) controls += static_cast<char>(1 + i % 31);
+    mixed += i % 3 == 0 ? static_cast<char>(0x80 + i % 64) : base[i];
+  }
+  int id = 1;
+  for (const std::string& text : {invalid, controls, mixed}) {
+    session.Forget();
+    session.Post(PageSession::SpeakCommand(id, text, text));
+    EXPECT_TRUE(session.WaitFor("end:" + std::to_string(id)))
+        << "no end for utterance " << id;
+    ++id;
+  }
+  // 8 KB of them: the front end goes through it all before the stop.
+  std::string long_text;
+  while (long_text.size() < 8192) long_text += invalid + controls + mixed;
+  session.Forget();
+  session.Post(PageSession::SpeakCommand(id, long_text, long_text));
+  EXPECT_TRUE(session.WaitFor("busy", kPromptMs)) << "no reply";
+  session.RunFor(1500);
+  session.Post("stop");
+  EXPECT_TRUE(session.WaitFor("end:" + std::to_string(id), kPromptMs));
+  ++id;
+  ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "speech/client/synthesis_service/utterance.h"
 #include "speech/tavo/brivo_norix/page_message.h"
 #include "speech/tavo/brivo_norix/plugin_print.h"
-#include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
 
 namespace speech_tavo_brivo_norix {
 
@@ -170,7 +169,6 @@ void NorixTtsInstance::Speak(const Args& args) {
     return;
   }
   const std::string& text = args[4];
-  speech::tavo::Utf8CaseConverterImpBrivoNorix::SetLowercaseMap(text, args[5]);
 
   std::unique_ptr<UtteranceCallback> callback(
       new UtteranceCallback(&plugin_, id));
@@ -184,6 +182,10 @@ void NorixTtsInstance::Speak(const Args& args) {
   settings->volume = NarrowToFloat(volume);
   std::unique_ptr<Utterance> utterance(new Utterance);
   utterance->text = text;
+  // The lower-case copy goes with its own utterance: a later "speak" must
+  // not change how a queued one is lower-cased.
+  utterance->lowercase_text = args[5];
+  utterance->has_lowercase_text = true;
   utterance->voice_index = 0;
   utterance->settings = std::move(settings);
   plugin_.set_utterance_id(id);

@@ -395,6 +395,36 @@ TEST_F(NorixTtsInstanceTest, FailedLoadAnswersErrorAndCanBeRetried) {
   EXPECT_EQ(cache_.Read("a.dat"), good);
 }
 
+// The page queues a good copy of a file that failed (another URL, the right
+// digest): it takes the failed record's place, and the start succeeds in
+// the same process.
+TEST_F(NorixTtsInstanceTest, AFailedFileIsReplacedByQueuingAGoodOne) {
+  const std::string good = Bytes(1000, 5);
+  source_.Write("src/b.dat", Bytes(10, 6));
+  source_.Write("src/a.dat", good);
+  EXPECT_THAT(
+      Send("addDataFile:src/missing.dat:a.dat:" + Md5Hex(good) + ":1000"),
+      ElementsAre());
+  EXPECT_THAT(
+      Send("addDataFile:src/b.dat:b.dat:" + Md5Hex(Bytes(10, 6)) + ":10"),
+      ElementsAre());
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("error").back(), "error");
+  ASSERT_EQ(plugin()->loader()->files().size(), 2u);
+
+  EXPECT_THAT(Send("addDataFile:src/a.dat:a.dat:" + Md5Hex(good) + ":1000"),
+              ElementsAre());
+  ASSERT_EQ(plugin()->loader()->files().size(), 2u) << "replaced, not added";
+  EXPECT_THAT(Send("startService"), ElementsAre("loading"));
+  EXPECT_EQ(RunUntilReply("idle").back(), "idle");
+  EXPECT_EQ(cache_.Read("a.dat"), good);
+  // A loaded file is not replaced: a second copy of it is queued.
+  EXPECT_THAT(
+      Send("addDataFile:src/b.dat:b.dat:" + Md5Hex(Bytes(10, 6)) + ":10"),
+      ElementsAre());
+  EXPECT_EQ(plugin()->loader()->files().size(), 3u);
+}
+
 TEST_F(NorixTtsInstanceTest, TheEngineWrapperFailsTheStartOnABadVoice) {
   SetEngineFactory(nullptr);  // the module's own engine
   Queue(VoiceFiles());
@@ -499,11 +529,9 @@ TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
   EXPECT_EQ(requests[0].volume, 1.0f);
   EXPECT_THAT(Send("status"), ElementsAre("idle"));
 
-  // The page's lower-case copy drives the engine's lower-casing.
+  // The page's lower-case copy goes to the engine with its own request.
   EXPECT_THAT(Send("speak:1:1:1:4:10 \xC3\x89:10 \xC3\xA9"),
               ElementsAre("busy"));
-  Utf8CaseConverterImpBrivoNorix converter("fr");
-  EXPECT_EQ(converter.ToLower("\xC3\x89"), "\xC3\xA9");
   // Numbers that are not numbers are refused.
   for (const char* message :
        {"speak:x:1:1:5:t:t", "speak:1:1:1:1.5:t:t", "speak:1:nan:1:5:t:t",
@@ -511,8 +539,10 @@ TEST_F(NorixTtsInstanceTest, SpeakPassesTextAndSettings) {
     EXPECT_THAT(Send(message), ElementsAre("error")) << message;
   }
   WaitForEvent("end:4");
-  EXPECT_EQ(engine_->requests().size(), 2u);
-  Utf8CaseConverterImpBrivoNorix::SetLowercaseMap("", "");
+  requests = engine_->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].lowercase_text, "500 a:b\\c");
+  EXPECT_EQ(requests[1].lowercase_text, "10 \xC3\xA9");
 }
 
 TEST_F(NorixTtsInstanceTest, EventsCarryTheIdOfTheUtteranceBeingSpoken) {
@@ -555,6 +585,13 @@ TEST_F(NorixTtsInstanceTest, StopDropsTheQueue) {
   EXPECT_THAT(Send("status"), ElementsAre("busy"));
   EXPECT_THAT(Send("stop"), ElementsAre());
   host_->RunUntil([this] { return engine_->synthesize_returns >= 1; }, 5000);
+  // Busy until the worker has let go of the stopped utterance, then idle.
+  host_->RunUntil(
+      [this] {
+        return plugin()->service()->Status() !=
+               speech_client_synthesis_service::ServiceStatus::kBusy;
+      },
+      5000);
   EXPECT_THAT(Send("status"), ElementsAre("idle"));
   host_->RunFor(50);
   Replies();
@@ -742,7 +779,11 @@ TEST_F(NorixTtsInstanceTest, SurvivesRandomAndHostileMessages) {
       const std::string text = make_message();
       const PageMessage parsed = SplitPageMessage(text);
       const std::string& command = parsed.command;
-      const size_t queued = plugin()->loader()->files().size();
+      // The queue's records: an accepted file adds one or replaces one.
+      std::vector<const TtsDataFileInfo*> queued;
+      for (const auto& info : plugin()->loader()->files()) {
+        queued.push_back(info.get());
+      }
       host_->SendMessageToInstance(instance_, qx::Var(text));
       std::vector<std::string> replies;
       const bool settled = host_->RunUntil(
@@ -769,7 +810,11 @@ TEST_F(NorixTtsInstanceTest, SurvivesRandomAndHostileMessages) {
         own = &kStatusReplies;
       } else if (command == "addDataFile" || command == "addMemoryFile" ||
                  command == "removeDataFile") {
-        if (plugin()->loader()->files().size() == queued) own = &kErrorOnly;
+        std::vector<const TtsDataFileInfo*> now;
+        for (const auto& info : plugin()->loader()->files()) {
+          now.push_back(info.get());
+        }
+        if (now == queued) own = &kErrorOnly;
       } else if (command == "setProjectFileAndPrefix") {
         if (parsed.args.size() != 2) own = &kErrorOnly;
       } else if (command != "stop" && command != "stopService" &&

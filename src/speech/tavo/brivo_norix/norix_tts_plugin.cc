@@ -35,9 +35,11 @@ void NorixTtsPlugin::Shutdown() {
   if (shut_down_) return;
   // The worker and the audio thread are gone once the service has stopped;
   // only then may the engine and the bytes it reads go.
+  // Destroying the service waits for a worker that is still letting go of
+  // a stopped utterance; its completion may still post until then.
   if (service_ != nullptr) service_->StopService();
-  shut_down_ = true;
   service_.reset();
+  shut_down_ = true;
   engine_.reset();
   audio_output_.reset();
   threading_.reset();

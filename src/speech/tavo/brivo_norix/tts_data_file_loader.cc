@@ -116,30 +116,52 @@ bool TtsDataFileLoader::AddFile(int32_t kind, const std::string& url,
                 static_cast<long long>(kMaxFileBytes));
     return false;
   }
+  // A record of the same path that is not loaded or in flight (one that
+  // failed, say) is replaced, so that the page can queue a good copy.
+  TtsDataFileInfo* replaced = nullptr;
+  for (const auto& info : files_) {
+    if (info->kind != TtsDataFileInfo::kDeletion && info->path == path &&
+        (info->state == TtsDataFileInfo::kQueued ||
+         info->state == TtsDataFileInfo::kFailed)) {
+      replaced = info.get();
+    }
+  }
   int64_t queued_bytes = 0;
-  for (const auto& info : files_) queued_bytes += info->size;
+  for (const auto& info : files_) {
+    if (info.get() != replaced) queued_bytes += info->size;
+  }
   if (queued_bytes + size > kMaxTotalBytes) {
     PluginPrint("Refusing file %s: the files would total more than %lld bytes",
                 path.c_str(), static_cast<long long>(kMaxTotalBytes));
     return false;
   }
-  if (data_file_count() >= kMaxFiles) {
+  if (replaced == nullptr && data_file_count() >= kMaxFiles) {
     PluginPrint(
         "Refusing file %s: at most %d data and memory files can be "
         "served",
         path.c_str(), kMaxFiles);
     return false;
   }
-  std::unique_ptr<TtsDataFileInfo> info(new TtsDataFileInfo);
+  int index = static_cast<int>(files_.size());
+  if (replaced != nullptr) {
+    PluginPrint("Replacing the queued file %s", path.c_str());
+    // In place: the indices of the other records' callbacks stay valid.
+    for (size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i].get() == replaced) index = static_cast<int>(i);
+    }
+    files_[index].reset(new TtsDataFileInfo);
+  } else {
+    files_.emplace_back(new TtsDataFileInfo);
+  }
+  TtsDataFileInfo* info = files_[index].get();
   info->kind = kind;
   info->url = url;
   info->path = path;
   info->md5 = md5;
   info->size = static_cast<int32_t>(size);
   info->data.reset(new std::string);
-  files_.push_back(std::move(info));
   // A pass in flight takes the new file along.
-  if (pass_ == kRunning) StartRecord(static_cast<int>(files_.size()) - 1);
+  if (pass_ == kRunning) StartRecord(index);
   return true;
 }
 

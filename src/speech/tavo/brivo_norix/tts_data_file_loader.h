@@ -89,7 +89,8 @@ class TtsDataFileLoader {
   TtsDataFileLoader(const TtsDataFileLoader&) = delete;
   TtsDataFileLoader& operator=(const TtsDataFileLoader&) = delete;
 
-  // Queues a data or memory file. False, with a log line, for a path that
+  // Queues a data or memory file; it takes the place of a record of the
+  // same path that is queued or failed. False, with a log line, for a path that
   // could reach outside the cache, a malformed digest, a size outside
   // 0..kMaxFileBytes, a total beyond kMaxTotalBytes, or a 21st file.
   bool AddFile(int32_t kind, const std::string& url, const std::string& path,

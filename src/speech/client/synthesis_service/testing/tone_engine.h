@@ -34,6 +34,7 @@ class ToneEngine : public TtsEngine {
     float volume;
     int voice_index;
     TtsTimepointListener* listener;
+    std::string lowercase_text;
   };
 
   explicit ToneEngine(int sample_rate = 22050, double frequency = 440.0,
@@ -77,7 +78,8 @@ class ToneEngine : public TtsEngine {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back({request.text(), request.rate(), request.pitch(),
                            request.volume(), request.voice_index(),
-                           request.timepoint_listener()});
+                           request.timepoint_listener(),
+                           request.lowercase_text()});
     }
     ++synthesize_calls;
     int64_t total = default_frames;
@@ -93,6 +95,10 @@ class ToneEngine : public TtsEngine {
       }
     }
     *frames_out = 0;
+    if (!FrontEnd(request)) {
+      ++synthesize_returns;
+      return kTtsFailure;
+    }
     int status = kTtsReceiverContinue;
     for (int64_t n = 0; n < total && status == kTtsReceiverContinue;) {
       int count = static_cast<int>(std::min<int64_t>(buffer_frames, total - n));
@@ -112,6 +118,26 @@ class ToneEngine : public TtsEngine {
     return status == kTtsReceiverError || done != 0 ? kTtsFailure : kTtsSuccess;
   }
 
+  // Spends front_end_ms before the first chunk as a front end would,
+  // polling the request's cancellation flag every millisecond; false when
+  // the flag was set. A cancelled request waits while hold_after_cancel.
+  bool FrontEnd(const TtsRequest& request) {
+    const std::atomic<bool>* flag = request.cancellation_flag();
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(front_end_ms);
+    in_front_end = true;
+    bool cancelled = false;
+    while (!cancelled && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cancelled = flag != nullptr && flag->load();
+    }
+    while (cancelled && hold_after_cancel) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    in_front_end = false;
+    return !cancelled;
+  }
+
   std::vector<Recorded> requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -120,6 +146,9 @@ class ToneEngine : public TtsEngine {
   int init_result = kTtsSuccess;
   int64_t default_frames = 22050;
   int chunk_delay_ms = 0;
+  int front_end_ms = 0;
+  std::atomic<bool> hold_after_cancel{false};
+  std::atomic<bool> in_front_end{false};
   std::atomic<int> init_calls{0};
   std::atomic<int> stop_calls{0};
   std::atomic<int> synthesize_calls{0};

@@ -15,8 +15,10 @@
 #include "speech/client/synthesis_service/virelle/virelle_text_pieces.h"
 #include "speech/client/synthesis_service/virelle/virelle_timepoints.h"
 #include "speech/client/synthesis_service/virelle/virelle_tts_request.h"
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/project_file.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
+#include "speech/tavo/engine/common/i18n/utf8_case_converter.h"
 #include "speech/tavo/public/virelle_output_info.pb.h"
 
 namespace speech_client_synthesis_service {
@@ -24,8 +26,10 @@ namespace {
 
 using speech::tavo::FileResource;
 using speech::tavo::ProjectFile;
+using speech::tavo::SynthesisCancelled;
 using speech::tavo::SynthesisOutput;
 using speech::tavo::SynthesisState;
+using speech::tavo::Utf8CaseConverterImpBrivoNorix;
 
 const char kLogFile[] =
     "speech/client/synthesis_service/virelle/virelle_tts_engine";
@@ -76,6 +80,14 @@ class OffsetListener : public TtsTimepointListener {
   const float seconds_;
   const int value_;
 };
+
+// True when the request was cancelled, with a log line: the step that gave up
+// failed because of the stop, which is no error.
+bool Stopped() {
+  if (!SynthesisCancelled()) return false;
+  TTS_LOG(kInfo, kLogFile) << "The request was stopped.";
+  return true;
+}
 
 }  // namespace
 
@@ -258,7 +270,7 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
     code = engine_request.SetVoice(request.engine(), request.voice_index());
     if (code != kTtsSuccess) return code;
   }
-  engine_request.SetText(request.text().c_str());
+  engine_request.SetText(request.text());
   if (request.engine_specific() != nullptr) {
     code = engine_request.SetEngineSpecific(request.engine_specific());
     if (code != kTtsSuccess) return code;
@@ -298,7 +310,7 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
   std::unique_ptr<speech::tavo::Sentence> tavo2;
   if (engine_request.text() != nullptr) {
     speech::tavo::markup::Say* say = markup.add_say();
-    say->set_text(engine_request.text());
+    say->set_text(engine_request.text(), engine_request.text_size());
     if (engine_request.has_voice_mod()) {
       *say->mutable_voicemod() = engine_request.voice_mod();
     }
@@ -316,10 +328,22 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
   SetLastQuery(query);
   TTS_LOG(kInfo, kLogFile) << "Synthesizing \"" << query << "\"";
 
+  // The engine polls the request's flag in its long loops, and lower-cases
+  // with the request's own map.
+  const speech::tavo::ScopedCancellationFlag cancellation(
+      request.cancellation_flag());
+  const speech::tavo::ScopedLowercaseMap lowercase(
+      request.has_lowercase_text()
+          ? Utf8CaseConverterImpBrivoNorix::RequestLowercaseMap(
+                request.text(), request.lowercase_text())
+          : nullptr);
+
   // A long text is spoken piece by piece (virelle_text_pieces.h).
   std::vector<std::string> pieces;
   if (engine_request.text() != nullptr) {
-    pieces = SplitTextIntoPieces(engine_request.text(), kMaxTextPieceBytes);
+    pieces = SplitTextIntoPieces(
+        std::string(engine_request.text(), engine_request.text_size()),
+        kMaxTextPieceBytes);
   }
   if (pieces.size() <= 1) {
     return SpeakPiece(&engine_request, tavo2 == nullptr ? &markup : nullptr,
@@ -349,19 +373,23 @@ int VirelleTtsEngine::SpeakPiece(VirelleTtsRequest* request,
   std::unique_ptr<SynthesisOutput> output(
       text_normalizer_->TokenizeAndSettings(markup, tavo2));
   if (output == nullptr || !text_normalizer_->controller()->Run(output.get())) {
+    if (Stopped()) return kTtsFailure;
     TTS_LOG(kError, kLogFile)
         << "Failed to perform text normalization for input \"" << query << "\"";
     return kTtsFailure;
   }
   if (!synthesizer_->WordIdsToUnits(output.get())) {
+    if (Stopped()) return kTtsFailure;
     TTS_LOG(kError, kLogFile)
         << "Failed to convert wordids to units (main synthesis step)"
         << " for input \"" << query << "\"";
     return kTtsFailure;
   }
+  if (Stopped()) return kTtsFailure;
   std::unique_ptr<SynthesisState> state(
       synthesizer_->InitStreaming(output.get()));
   if (state == nullptr) {
+    if (Stopped()) return kTtsFailure;
     TTS_LOG(kError, kLogFile) << "Failed to initialize streaming synthesis";
     TTS_LOG(kError, kLogFile)
         << "Failed to generate waveform for input \"" << query << "\"";
@@ -369,7 +397,7 @@ int VirelleTtsEngine::SpeakPiece(VirelleTtsRequest* request,
   }
   const int status = Stream(request, output.get(), state.get(), last_piece,
                             receiver, buffer, buffer_frames, frames_out);
-  if (status != kTtsSuccess) {
+  if (status != kTtsSuccess && !Stopped()) {
     TTS_LOG(kError, kLogFile)
         << "Failed to generate waveform for input \"" << query << "\"";
   }
@@ -390,6 +418,10 @@ int VirelleTtsEngine::Stream(VirelleTtsRequest* request,
          received == kTtsReceiverContinue) {
     const int count = synthesizer_->UnitsToWaveStreamed(
         output, buffer, static_cast<unsigned int>(buffer_frames), state);
+    if (SynthesisCancelled()) {
+      if (frames_out != nullptr) *frames_out = total;
+      return kTtsFailure;
+    }
     if (state->status == SynthesisState::kFailed || count < 0 ||
         count > buffer_frames) {
       if (state->status != SynthesisState::kFailed) {

@@ -3,6 +3,7 @@
 
 #include "speech/client/synthesis_service/virelle/virelle_tts_engine.h"
 
+#include <atomic>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -488,6 +489,25 @@ TEST_F(VirelleTtsEngineTest, RequestsThatEndEarly) {
     EXPECT_TRUE(receiver.chunks.empty());
     EXPECT_EQ(receiver.done_calls, 0);
   }
+}
+
+// A request whose cancellation flag is set ends before any audio, failed
+// but without error lines: a stop is no error.
+TEST_F(VirelleTtsEngineTest, ACancelledRequestEndsWithoutAudioOrErrors) {
+  ServiceLogCapture log;
+  ASSERT_EQ(Init(), kTtsSuccess);
+  std::atomic<bool> cancelled{true};
+  TtsRequest request = Text("hello world");
+  request.SetCancellationFlag(&cancelled);
+  RecordingReceiver receiver;
+  log.Take();
+  EXPECT_EQ(Synthesize(request, &receiver), kTtsFailure);
+  EXPECT_TRUE(receiver.chunks.empty());
+  EXPECT_THAT(log.Take(), Not(HasSubstr(" E: ")));
+  // The flag of one request does not outlive it.
+  RecordingReceiver next;
+  EXPECT_EQ(Synthesize(Text("hello world"), &next), kTtsSuccess);
+  EXPECT_FALSE(next.chunks.empty());
 }
 
 TEST_F(VirelleTtsEngineTest, FailingSynthesizers) {

@@ -1,6 +1,7 @@
 #include "speech/client/synthesis_service/virelle/virelle_tts_request.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "speech/client/synthesis_service/logging.h"
 #include "speech/tavo/public/tavo.pb.h"
@@ -19,7 +20,15 @@ int VirelleTtsRequest::SetVoice(const TtsEngine* /*engine*/, int voice) {
   return kTtsFailure;
 }
 
-void VirelleTtsRequest::SetText(const char* text) { text_ = text; }
+void VirelleTtsRequest::SetText(const char* text) {
+  text_ = text;
+  text_size_ = text != nullptr ? strlen(text) : 0;
+}
+
+void VirelleTtsRequest::SetText(const std::string& text) {
+  text_ = text.c_str();
+  text_size_ = text.size();
+}
 
 int VirelleTtsRequest::SetEngineSpecific(
     const speech::SynthesisEngineSpecificRequest* request) {
@@ -42,6 +51,7 @@ int VirelleTtsRequest::SetEngineSpecific(
     return kTtsFailure;
   }
   text_ = nullptr;
+  text_size_ = 0;
   if (tavo.has_sentence()) {
     markup_sentence_.reset(new speech::tavo::markup::Sentence(tavo.sentence()));
   } else {

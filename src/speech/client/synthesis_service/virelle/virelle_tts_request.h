@@ -6,8 +6,10 @@
 #ifndef SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_REQUEST_H_
 #define SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_REQUEST_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "speech/client/synthesis_service/tts_request.h"
 #include "speech/tavo/public/virelle_markup.pb.h"
@@ -27,6 +29,8 @@ class VirelleTtsRequest : public TtsRequestInterface {
   int SetVoice(const TtsEngine* engine, int voice) override;
   // Keeps the pointer; the caller's text must outlive the request.
   void SetText(const char* text) override;
+  // As above, with the string's length: zero bytes in it are kept.
+  void SetText(const std::string& text);
   // Takes the one sentence of the request's TavoRequest extension (a copy)
   // and drops the text; kTtsFailure with an error line when the extension
   // is missing or holds both sentences or neither.
@@ -43,6 +47,7 @@ class VirelleTtsRequest : public TtsRequestInterface {
   int SetTimepointListener(TtsTimepointListener* listener) override;
 
   const char* text() const { return text_; }
+  size_t text_size() const { return text_size_; }
   const speech::tavo::markup::Sentence* markup_sentence() const {
     return markup_sentence_.get();
   }
@@ -76,6 +81,7 @@ class VirelleTtsRequest : public TtsRequestInterface {
 
  private:
   const char* text_ = nullptr;
+  size_t text_size_ = 0;
   std::unique_ptr<speech::tavo::markup::Sentence> markup_sentence_;
   std::unique_ptr<speech::tavo::Sentence> tavo2_sentence_;
   speech::tavo::VoiceMod voice_mod_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/ling_arch/feature_values.h"
 #include "speech/tavo/engine/synthesizer/context_counts.h"
@@ -153,6 +154,7 @@ const TreeMap* LinguisticBuilder::StartUnitFeatures(
   if (params_->contains("stress")) {
     for (LinguisticItem* segment = utt->segments().head(); segment != nullptr;
          segment = segment->next()) {
+      if (SynthesisCancelled()) return nullptr;
       std::string stress;
       if (!cf()->CalculateFeature(utt, "stress", segment, &stress)) {
         TAVO_ERROR("Failed to get 'stress' feature");
@@ -197,6 +199,7 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
 
   for (LinguisticItem* segment = utt->segments().head(); segment != nullptr;
        segment = segment->next()) {
+    if (SynthesisCancelled()) return false;
     std::string name;
     if (!SegmentName(*segment, &name)) {
       TAVO_ERROR("Item does not contain name: %s", segment->ToString().c_str());
@@ -215,6 +218,8 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
       const LinguisticItem* target =
           NavigateUtterance(segment, request.relation, request.position);
       for (const std::string& feature : request.features) {
+        // Some features walk the whole phrase: one segment can take long.
+        if (SynthesisCancelled()) return false;
         std::string value;
         if (!Evaluate(*utt, feature, target, true, &value)) {
           TAVO_ERROR("Failed to calculate linguistic feature");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/hmm/labels/hmm_label_generator.h"
 #include "speech/tavo/engine/synthesizer/linguistic_builder.h"
@@ -101,6 +102,7 @@ bool Synthesizer::WordIdsToUtterance(SynthesisOutput* output) const {
 
   for (LinguisticItem* word = utt->words().head(); word != nullptr;
        word = word->next()) {
+    if (SynthesisCancelled()) return false;
     // The segments made for this word are the ones after the current tail.
     LinguisticItem* tail = utt->segments().tail();
     if (!builder.FillPronFromLexicon(utt, word)) {
@@ -133,6 +135,7 @@ bool Synthesizer::WordIdsToUtterance(SynthesisOutput* output) const {
     DistributeVoiceMod(word);
   }
 
+  if (SynthesisCancelled()) return false;
   if (NeedsHmmLabels(*params_) &&
       !HmmLabelGenerator::AddFeaturesToUtterance(*params_, utt)) {
     TAVO_ERROR("Failed to add HMM features to utterance");

@@ -25,6 +25,24 @@ SharedLowercaseMap& Shared() {
   return shared;
 }
 
+// The map of the request the thread works on; kept alive by the
+// ScopedLowercaseMap that installed it.
+thread_local const Utf8CaseConverterImpBrivoNorix::LowercaseMap* request_map =
+    nullptr;
+
+// Pairs the code points at the same positions; false (nothing added) when
+// the counts differ.
+bool PairCodePoints(const std::string& text, const std::string& lowercase_text,
+                    Utf8CaseConverterImpBrivoNorix::LowercaseMap* map) {
+  std::vector<int32_t> from;
+  std::vector<int32_t> to;
+  Utf8StringToCodePoints(text, &from);
+  Utf8StringToCodePoints(lowercase_text, &to);
+  if (from.size() != to.size()) return false;
+  for (size_t i = 0; i < from.size(); ++i) (*map)[from[i]] = to[i];
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const Utf8CaseConverterImpBrivoNorix::LowercaseMap>
@@ -37,16 +55,10 @@ Utf8CaseConverterImpBrivoNorix::lowercase_map() {
 void Utf8CaseConverterImpBrivoNorix::SetLowercaseMap(
     const std::string& text, const std::string& lowercase_text) {
   auto map = std::make_shared<LowercaseMap>();
-  std::vector<int32_t> from;
-  std::vector<int32_t> to;
-  Utf8StringToCodePoints(text, &from);
-  Utf8StringToCodePoints(lowercase_text, &to);
-  if (from.size() != to.size()) {
+  if (!PairCodePoints(text, lowercase_text, map.get())) {
     TAVO_ERROR(
         "String and lowercase version don't have same unicode codepoint "
         "length.");
-  } else {
-    for (size_t i = 0; i < from.size(); ++i) (*map)[from[i]] = to[i];
   }
 
   std::shared_ptr<const LowercaseMap> old;
@@ -58,9 +70,39 @@ void Utf8CaseConverterImpBrivoNorix::SetLowercaseMap(
   // `old` is freed here, outside the lock, unless a reader still holds it.
 }
 
+std::shared_ptr<const Utf8CaseConverterImpBrivoNorix::LowercaseMap>
+Utf8CaseConverterImpBrivoNorix::RequestLowercaseMap(
+    const std::string& text, const std::string& lowercase_text) {
+  auto map = std::make_shared<LowercaseMap>();
+  if (PairCodePoints(text, lowercase_text, map.get())) return map;
+  TAVO_WARN(
+      "The lower-case text does not have as many code points as the text; "
+      "lower-casing ASCII letters only.");
+  std::vector<int32_t> code_points;
+  Utf8StringToCodePoints(text, &code_points);
+  for (int32_t c : code_points) {
+    if (c >= 'A' && c <= 'Z') (*map)[c] = c - 'A' + 'a';
+  }
+  return map;
+}
+
+ScopedLowercaseMap::ScopedLowercaseMap(
+    std::shared_ptr<const Utf8CaseConverterImpBrivoNorix::LowercaseMap> map)
+    : previous_(request_map), map_(std::move(map)) {
+  request_map = map_.get();
+}
+
+ScopedLowercaseMap::~ScopedLowercaseMap() { request_map = previous_; }
+
 std::string Utf8CaseConverterImpBrivoNorix::ToLower(
     const std::string& text) const {
-  const std::shared_ptr<const LowercaseMap> map = lowercase_map();
+  // The shared map is held for the call; a request's map by its scope.
+  std::shared_ptr<const LowercaseMap> shared;
+  const LowercaseMap* map = request_map;
+  if (map == nullptr) {
+    shared = lowercase_map();
+    map = shared.get();
+  }
   std::vector<int32_t> code_points;
   Utf8StringToCodePoints(text, &code_points);
   for (int32_t& c : code_points) {

@@ -8,6 +8,10 @@
 //
 // The map is immutable once built; a rebuild swaps in a new one, so a
 // `ToLower` running on another thread keeps using the map it started with.
+//
+// A request may bring its own map instead (`ScopedLowercaseMap`): while one
+// is installed on a thread, that thread's `ToLower` uses it and not the
+// process-wide one, so queued requests each keep their own page text.
 
 #ifndef SPEECH_TAVO_ENGINE_COMMON_I18N_UTF8_CASE_CONVERTER_H_
 #define SPEECH_TAVO_ENGINE_COMMON_I18N_UTF8_CASE_CONVERTER_H_
@@ -58,6 +62,30 @@ class Utf8CaseConverterImpBrivoNorix : public Utf8CaseConverterImp {
 
   // The current map; never null. It does not change once returned.
   static std::shared_ptr<const LowercaseMap> lowercase_map();
+
+  // The map of one request: the pairs of `text` and `lowercase_text` as in
+  // SetLowercaseMap. When they differ in code-point count, logs a warning
+  // and pairs every code point of the text with the engine's own
+  // lower-casing of it (ASCII letters only), so the text is still spoken.
+  static std::shared_ptr<const LowercaseMap> RequestLowercaseMap(
+      const std::string& text, const std::string& lowercase_text);
+};
+
+// Installs `map` (may be null: none) as the calling thread's lower-case map
+// for its scope, then puts back the one it replaced.
+class ScopedLowercaseMap {
+ public:
+  explicit ScopedLowercaseMap(
+      std::shared_ptr<const Utf8CaseConverterImpBrivoNorix::LowercaseMap> map);
+  ~ScopedLowercaseMap();
+
+  ScopedLowercaseMap(const ScopedLowercaseMap&) = delete;
+  ScopedLowercaseMap& operator=(const ScopedLowercaseMap&) = delete;
+
+ private:
+  const Utf8CaseConverterImpBrivoNorix::LowercaseMap* const previous_;
+  const std::shared_ptr<const Utf8CaseConverterImpBrivoNorix::LowercaseMap>
+      map_;
 };
 
 // The front end the engine holds: one converter for a language.

@@ -68,6 +68,40 @@ TEST_F(Utf8CaseConverterTest, LengthMismatchLogsAndEmptiesTheMap) {
   EXPECT_EQ(Utf8CaseConverter("en").ToLower("AB"), "AB");
 }
 
+// A request's own map serves its thread while installed, whatever the
+// process-wide map holds; other threads keep the process-wide one.
+TEST_F(Utf8CaseConverterTest, ARequestMapServesItsThreadOnly) {
+  Imp::SetLowercaseMap("AB", "xy");
+  Utf8CaseConverter converter("en");
+  {
+    ScopedLowercaseMap scope(Imp::RequestLowercaseMap("AB", "ab"));
+    EXPECT_EQ(converter.ToLower("BA"), "ba");
+    std::string elsewhere;
+    std::thread other([&] { elsewhere = converter.ToLower("BA"); });
+    other.join();
+    EXPECT_EQ(elsewhere, "yx");
+    {
+      ScopedLowercaseMap none(nullptr);
+      EXPECT_EQ(converter.ToLower("BA"), "yx");
+    }
+    EXPECT_EQ(converter.ToLower("BA"), "ba");
+  }
+  EXPECT_EQ(converter.ToLower("BA"), "yx");
+}
+
+// A lower-case copy of another length: a warning, and the engine's own
+// lower-casing of ASCII letters instead.
+TEST_F(Utf8CaseConverterTest, ARequestMapOfTheWrongLengthLowerCasesAscii) {
+  testing::internal::CaptureStdout();
+  const auto map = Imp::RequestLowercaseMap("HELLO \xC3\x89T\xC3\x89", "hello");
+  fflush(stdout);
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              HasSubstr("lower-casing ASCII letters only"));
+  ScopedLowercaseMap scope(map);
+  EXPECT_EQ(Utf8CaseConverter("en").ToLower("HELLO \xC3\x89T\xC3\x89"),
+            "hello \xC3\x89t\xC3\x89");
+}
+
 TEST_F(Utf8CaseConverterTest, UpperCasingReturnsTheText) {
   Imp::SetLowercaseMap("A", "a");
   Utf8CaseConverter converter("fr");

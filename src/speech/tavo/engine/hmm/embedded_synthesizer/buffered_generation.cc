@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/hmm/embedded_synthesizer/embedded_hmm_synthesis_state.h"
 
 namespace speech {
@@ -58,6 +59,7 @@ unsigned int GenerateBufferedFrames(EmbeddedHmmSynthesisState* state,
     if (data.pending_offset_ == period) data.pending_offset_ = 0;
   }
   while (data.pending_offset_ == 0 && written < size && n < total - 1) {
+    if (SynthesisCancelled()) return fail();
     state->status = SynthesisState::kRunning;
     float f0 = 0.0f;
     if (!vocoder.GenerateNextF0(state, static_cast<unsigned>(n), &f0) ||

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/tree_map.h"
 #include "speech/tavo/engine/hmm/core/dynamic_window.h"
@@ -216,6 +217,7 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::SetupModels(
 
   for (const LinguisticItem* item = first; item != nullptr;
        item = item->next()) {
+    if (SynthesisCancelled()) return nullptr;
     std::string label;
     if (!ItemLabel(*item, &label)) {
       TAVO_ERROR("HTS model names not present in the utterance");
@@ -441,6 +443,7 @@ EmbeddedHmmSynthesisState* HmmSynthesizerImp<Voice>::InitializeBuffered(
   std::vector<float> me_rows;
   uint32_t t = 0;
   for (size_t i = 0; i < hmm.models.size(); ++i) {
+    if (SynthesisCancelled()) return nullptr;
     const MultiSpaceModel& model = *hmm.models[i];
     for (size_t j = 0; j < model.states.size(); ++j) {
       const MultiSpaceState& s = model.states[j];

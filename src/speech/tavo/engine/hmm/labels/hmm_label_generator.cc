@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
 
@@ -189,6 +190,7 @@ bool HmmLabelGenerator::AddFeaturesToUtterance(const TreeMap& params,
   const bool phone_units = unit_type != "diphone";
   for (LinguisticItem* item = utterance->units().head(); item != nullptr;
        item = item->next()) {
+    if (SynthesisCancelled()) return false;
     std::string label;
     if (!GenerateTriphoneHmmContextName(item, phone_units, &label)) {
       return false;

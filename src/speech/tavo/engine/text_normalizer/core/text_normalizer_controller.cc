@@ -1,5 +1,6 @@
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_controller.h"
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
 #include "speech/tavo/engine/text_normalizer/core/text_normalizer_module_factory.h"
@@ -52,7 +53,7 @@ bool TextNormalizerController::Setup(const TreeMap* params,
 bool TextNormalizerController::Run(SynthesisOutput* output) const {
   bool ok = true;
   for (const auto& entry : modules_) {
-    if (!ok) break;
+    if (!ok || SynthesisCancelled()) return false;
     ok = entry.second->Run(output);
   }
   return ok;

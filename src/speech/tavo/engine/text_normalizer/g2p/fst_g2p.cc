@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "nlp/fst/lib/flags.h"
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/project_file.h"
@@ -53,6 +54,7 @@ bool FstG2P::Run(SynthesisOutput* output) const {
   if (output == nullptr || output->utterance_ == nullptr) return true;
   for (LinguisticItem* word = output->utterance_->words().head();
        word != nullptr; word = word->next()) {
+    if (SynthesisCancelled()) return false;
     const std::string* name = typed_params::String(*word, "name");
     if (name == nullptr || *name != "EXL") continue;
     if (!AddEXLWord(word, &output->request_lexicon_)) return false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "speech/tavo/engine/common/core/cancellation.h"
 #include "speech/tavo/engine/common/core/logger.h"
 #include "speech/tavo/engine/common/core/string_utils.h"
 #include "speech/tavo/engine/common/core/typed_params.h"
@@ -166,6 +167,7 @@ bool VerbalizeController::Run(SynthesisOutput* output) const {
   const CombinedLexicon& request_lexicon = output->request_lexicon_;
   for (LinguisticItem* token = utterance->tokens().head(); token != nullptr;
        token = token->next()) {
+    if (SynthesisCancelled()) return false;
     const std::string type = token_features::String(*token, "type");
     const std::string name = token_features::String(*token, "name");
     if (type == "PUNCT") {
