@@ -10,6 +10,7 @@
 #include "benchmark/benchmark.h"
 #include "marisa.h"
 #include "speech/tavo/engine/common/core/marisa_image_check.h"
+#include "word_like_keys.h"
 
 namespace speech {
 namespace {
@@ -20,23 +21,9 @@ struct Image {
   std::vector<std::string> keys;
   std::string bytes;
 
-  Image() {
-    static const char* const kStems[] = {"an", "be",  "con", "de",  "ex",
-                                         "in", "pre", "re",  "sub", "un"};
-    uint64_t state = 88172645463325252u;
+  Image() : keys(WordLikeKeys(kNumKeys)) {
     marisa::Keyset keyset;
-    for (int i = 0; i < kNumKeys; ++i) {
-      state ^= state << 13;
-      state ^= state >> 7;
-      state ^= state << 17;
-      std::string key = kStems[state % 10];
-      for (uint64_t rest = state >> 8; key.size() < 4 + (state >> 60) % 11;
-           rest /= 26) {
-        key.push_back(static_cast<char>('a' + rest % 26));
-      }
-      keys.push_back(key + std::to_string(i % 97));
-      keyset.push_back(keys.back().c_str());
-    }
+    for (const std::string& key : keys) keyset.push_back(key.c_str());
     marisa::Trie trie;
     trie.build(keyset, 5 | MARISA_TEXT_TAIL | MARISA_WEIGHT_ORDER);
     std::ostringstream out;

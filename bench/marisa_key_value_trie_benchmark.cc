@@ -12,6 +12,7 @@
 #include "speech/tavo/engine/common/core/marisa_key_value_trie.h"
 #include "speech/tavo/engine/common/core/mmap_file_resource.h"
 #include "speech/tavo/engine/common/core/simple_file_resource.h"
+#include "word_like_keys.h"
 
 namespace speech {
 namespace tavo {
@@ -19,25 +20,7 @@ namespace {
 
 constexpr int kNumKeys = 100000;
 
-// Word-like keys: shared prefixes, lengths 4 to 14.
-std::vector<std::string> MakeKeys() {
-  static const char* const kStems[] = {"an", "be",  "con", "de",  "ex",
-                                       "in", "pre", "re",  "sub", "un"};
-  std::vector<std::string> keys;
-  uint64_t state = 88172645463325252u;
-  for (int i = 0; i < kNumKeys; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    std::string key = kStems[state % 10];
-    for (uint64_t rest = state >> 8; key.size() < 4 + (state >> 60) % 11;
-         rest /= 26) {
-      key.push_back(static_cast<char>('a' + rest % 26));
-    }
-    keys.push_back(key + std::to_string(i % 97));
-  }
-  return keys;
-}
+std::vector<std::string> MakeKeys() { return WordLikeKeys(kNumKeys); }
 
 // A built trie saved to a scratch file and mapped back in.
 template <typename T>

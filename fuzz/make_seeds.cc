@@ -352,10 +352,35 @@ void TrackAndScaleSeeds() {
             "not a scale line\n");
 }
 
+// The binary combined form of a lexicon text.
+std::string LexiconBinary(const std::string& text) {
+  std::string binary;
+  if (!speech::tavo::CombinedLexiconTextToBinary(text, &binary)) {
+    Fail("bad lexicon text");
+  }
+  return binary;
+}
+
+// The lexicon of `text` compressed by the builder, as seed `name`.
+void SaveCompressedLexicon(const std::string& text, const char* name) {
+  namespace tavo = speech::tavo;
+  const std::string binary = LexiconBinary(text);
+  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
+                                                          binary.size());
+  tavo::CombinedLexicon combined;
+  tavo::MarisaLexicon compressed;
+  if (!combined.Load(&memory, false) ||
+      !tavo::MarisaLexiconBuilder::Build(
+          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
+    Fail(std::string("cannot build the lexicon ") + name);
+  }
+  Saved("lexicon_fuzzer", name,
+        [&compressed](FileResource* out) { return compressed.Save(out); });
+}
+
 // A compressed lexicon of 160 words over "abc" (sharing prefixes and
 // suffixes), enough for its tries to have tails and nested tries.
 void CompressedManyWordsSeed() {
-  namespace tavo = speech::tavo;
   const char* const kPhones[] = {"ae", "b", "k"};
   std::string text = "header: \"CombinedLexicon\"\n";
   for (int i = 0; i < 160; ++i) {
@@ -370,26 +395,11 @@ void CompressedManyWordsSeed() {
             "\" } s { id: \"s0\" v: \"" + spelling +
             "\" } c: \"\" syn: CONTENT }\n";
   }
-  std::string binary;
-  if (!tavo::CombinedLexiconTextToBinary(text, &binary)) {
-    Fail("bad lexicon text");
-  }
-  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
-                                                          binary.size());
-  tavo::CombinedLexicon combined;
-  tavo::MarisaLexicon compressed;
-  if (!combined.Load(&memory, false) ||
-      !tavo::MarisaLexiconBuilder::Build(
-          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
-    Fail("cannot build the lexicon of many words");
-  }
-  Saved("lexicon_fuzzer", "compressed_many",
-        [&compressed](FileResource* out) { return compressed.Save(out); });
+  SaveCompressedLexicon(text, "compressed_many");
 }
 
 // A small lexicon in the combined form and compressed by the builder.
 void LexiconSeeds() {
-  namespace tavo = speech::tavo;
   const std::string text =
       "header: \"CombinedLexicon\"\n"
       "w { id: \"the_det\" p { id: \"en-us\" v: \"dh ax\" } "
@@ -403,22 +413,8 @@ void LexiconSeeds() {
       "w { id: \"tomato_n\" p { id: \"en-us\" v: \"t ax . m ey1 . t ow\" } "
       "p { id: \"en-gb\" v: \"t ax . m aa1 . t ow\" } "
       "s { id: \"s0\" v: \"tomato\" } c: \"\" syn: CONTENT }\n";
-  std::string binary;
-  if (!tavo::CombinedLexiconTextToBinary(text, &binary)) {
-    Fail("bad lexicon text");
-  }
-  WriteSeed("lexicon_fuzzer", "combined", binary);
-  tavo::MemoryFileResourceImpl<SimpleFileResource> memory(binary.data(),
-                                                          binary.size());
-  tavo::CombinedLexicon combined;
-  tavo::MarisaLexicon compressed;
-  if (!combined.Load(&memory, false) ||
-      !tavo::MarisaLexiconBuilder::Build(
-          combined, tavo::MarisaLexiconBuilder::Options(), &compressed)) {
-    Fail("cannot build the lexicon");
-  }
-  Saved("lexicon_fuzzer", "compressed",
-        [&compressed](FileResource* out) { return compressed.Save(out); });
+  WriteSeed("lexicon_fuzzer", "combined", LexiconBinary(text));
+  SaveCompressedLexicon(text, "compressed");
   CompressedManyWordsSeed();
 }
 
