@@ -45,7 +45,10 @@ function(tavo_test_pch_target)
   file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
   add_executable(tavo_test_pch ${stub})
   target_link_libraries(tavo_test_pch PRIVATE GTest::gmock GTest::gtest)
-  target_compile_options(tavo_test_pch PRIVATE ${TAVO_WARNINGS})
+  target_compile_options(tavo_test_pch PRIVATE ${TAVO_WARNINGS} -pthread)
+  if(TAVO_SANITIZE)
+    target_compile_options(tavo_test_pch PRIVATE ${TAVO_SANITIZE_TEST_OPTIMIZE})
+  endif()
   target_compile_definitions(tavo_test_pch PRIVATE
     TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
   target_precompile_headers(tavo_test_pch PRIVATE
@@ -60,13 +63,17 @@ function(tavo_test name)
   add_executable(${name} ${A_SRCS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest
                         GTest::gtest_main)
-  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+  # gtest runs on threads; every test compiles with -pthread, as some get
+  # it from their libraries, so that one precompiled header fits them all.
+  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS} -pthread)
   if(TAVO_SANITIZE AND NOT A_OPTIMIZED)
     target_compile_options(${name} PRIVATE ${TAVO_SANITIZE_TEST_OPTIMIZE})
   endif()
   target_compile_definitions(${name} PRIVATE
     TAVO_TESTDATA_DIR="${TAVO_ROOT_DIR}/testdata")
-  if(TAVO_TEST_PCH)
+  # The header is compiled at the test sources' level: a test that keeps
+  # the libraries' level parses its own.
+  if(TAVO_TEST_PCH AND NOT (TAVO_SANITIZE AND A_OPTIMIZED))
     tavo_test_pch_target()
     target_precompile_headers(${name} REUSE_FROM tavo_test_pch)
   endif()

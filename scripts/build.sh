@@ -11,7 +11,7 @@
 # Further arguments are passed to ninja (for example target names).
 #
 # Every flavour compiles its libraries as unity builds (several sources per
-# compile). A compiler cache (ccache) serves the build when it is installed
+# compile); the sanitizer flavours precompile the tests' gtest/gmock header. A compiler cache (ccache) serves the build when it is installed
 # and its directory can be written (scripts/toolchain.sh; TAVO_CCACHE=0 turns
 # it off). With TAVO_QUIET=1, ninja's progress goes to <tree>/build.log and is
 # shown (its end, from the first failed step) only when the build fails.
@@ -28,7 +28,8 @@ compiler=()
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF) ;;
   asan)
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BUILD_BENCHMARKS=OFF)
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BUILD_BENCHMARKS=OFF
+          -DTAVO_TEST_PCH=ON)
     if tavo_have_clang; then
       compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
       args+=("-DTAVO_SANITIZE=fuzzer-no-link,address,undefined" -DTAVO_BUILD_FUZZERS=ON)
@@ -40,7 +41,7 @@ case "$flavour" in
     fi ;;
   tsan)
     args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=thread
-          -DTAVO_BUILD_BENCHMARKS=OFF -DTAVO_BUILD_TOOLS=OFF)
+          -DTAVO_BUILD_BENCHMARKS=OFF -DTAVO_BUILD_TOOLS=OFF -DTAVO_TEST_PCH=ON)
     # clang compiles the unoptimised test sources in about half gcc's time.
     if command -v clang++ >/dev/null 2>&1; then
       compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)

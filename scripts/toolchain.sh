@@ -41,5 +41,7 @@ tavo_cache_args() {
   fi
   rm -f "$dir/.tavo_write_test"
   export CCACHE_DIR=$dir CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  # The precompiled test header needs these to be cached at all.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   TAVO_CACHE_ARGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
