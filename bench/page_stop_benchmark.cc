@@ -15,9 +15,18 @@
 //   BM_Soak              1,000 utterances of mixed length through one
 //                        instance: resident memory after all of them as a
 //                        ratio to that after the first 100 ("rss_ratio")
-//                        and to that after 500 ("rss_ratio_500_to_1000").
+//                        and to that after 500 ("rss_ratio_500_to_1000"),
+//                        that of the process's own pages alone
+//                        ("anon_rss_ratio", without mapped files), and the
+//                        same for the heap in use ("heap_ratio",
+//                        "heap_ratio_500_to_1000"): growth of the heap is
+//                        memory kept, growth of the resident memory alone
+//                        is the allocator's; "trim_ms" is what giving the
+//                        allocator's free memory back costs at the end and
+//                        "rss_trimmed_ratio" the resident memory after it.
 // Without the voice it prints why and measures nothing.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -171,6 +180,23 @@ BENCHMARK(BM_StopServiceAndHostGone)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The resident memory of the process's own (anonymous) pages in bytes, from
+// "RssAnon:" of /proc/self/status: without the pages of mapped files, which
+// the system drops and reads back as it likes.
+double AnonymousResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  double kb = 0;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      status >> kb;
+      return kb * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
 // Resident memory in bytes.
 double ResidentBytes() {
   long pages = 0, resident = 0;  // NOLINT
@@ -179,10 +205,34 @@ double ResidentBytes() {
   return static_cast<double>(resident) * sysconf(_SC_PAGESIZE);
 }
 
+// Bytes the allocator has handed out and not had back: what the process
+// really holds, whatever the allocator keeps for reuse.
+double HeapInUseBytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+  return 0;
+#endif
+}
+
+// Gives the allocator's free memory back to the system; false where that
+// cannot be asked for.
+bool TrimHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+  return true;
+#else
+  return false;
+#endif
+}
+
 void BM_Soak(benchmark::State& state) {
   std::unique_ptr<PageSession> session = StartSession(state);
   if (session == nullptr) return;
   double after_100 = 0, after_500 = 0, after_all = 0;
+  double heap_100 = 0, heap_500 = 0, heap_all = 0;
+  double anon_100 = 0, anon_all = 0;
   int id = 1;
   for (auto _ : state) {
     for (int k = 0; k < 1000; ++k) {
@@ -190,15 +240,40 @@ void BM_Soak(benchmark::State& state) {
       std::string text = kSentences[k % kSentenceCount];
       if (k % 10 == 9) text = text + " " + kSentences[kSentenceCount - 1];
       session->Speak(id++, text);
-      if (k == 99) after_100 = ResidentBytes();
-      if (k == 499) after_500 = ResidentBytes();
+      if (k == 99) {
+        after_100 = ResidentBytes();
+        heap_100 = HeapInUseBytes();
+        anon_100 = AnonymousResidentBytes();
+      }
+      if (k == 499) {
+        after_500 = ResidentBytes();
+        heap_500 = HeapInUseBytes();
+      }
     }
     after_all = ResidentBytes();
+    heap_all = HeapInUseBytes();
+    anon_all = AnonymousResidentBytes();
+  }
+  // What the allocator kept, given back, and what that costs.
+  const auto start = Clock::now();
+  const bool trimmed = TrimHeap();
+  const double trim_ms = MsSince(start);
+  if (trimmed) {
+    state.counters["trim_ms"] = trim_ms;
+    state.counters["rss_trimmed_ratio"] = ResidentBytes() / after_100;
   }
   state.counters["rss_after_100_mb"] = after_100 / 1048576;
   state.counters["rss_ratio"] = after_all / after_100;
   // Growth that stops is warm-up; growth that goes on is a leak.
   state.counters["rss_ratio_500_to_1000"] = after_all / after_500;
+  if (anon_100 > 0) state.counters["anon_rss_ratio"] = anon_all / anon_100;
+  // The heap in use tells growth that is kept (a leak, a cache) from memory
+  // the allocator holds on to.
+  if (heap_100 > 0) {
+    state.counters["heap_after_100_mb"] = heap_100 / 1048576;
+    state.counters["heap_ratio"] = heap_all / heap_100;
+    state.counters["heap_ratio_500_to_1000"] = heap_all / heap_500;
+  }
 }
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
 

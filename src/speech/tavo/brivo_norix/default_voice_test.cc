@@ -364,6 +364,28 @@ TEST_F(DefaultVoiceTest, StopEndsARequestPromptlyWhereverItIs) {
   ExpectSoundSpeech(session.Speak(id, kSentences[0].text), kSentences[0].words);
 }
 
+// The next request, taken at once after a stop while the stopped one's
+// utterance is still being freed, sounds exactly as it does alone.
+TEST_F(DefaultVoiceTest, TheRequestRightAfterAStopSoundsAsAlone) {
+  REQUIRE_DEFAULT_VOICE();
+  PageSession session(VoiceDir(), LoadCommands(page_));
+  ASSERT_TRUE(session.Start()) << "the voice did not load";
+  const Spoken alone = session.Speak(1, kSentences[0].text);
+  ExpectSoundSpeech(alone, kSentences[0].words);
+  const std::string digits = ThreeThousandDigits();
+  int id = 2;
+  for (int64_t after_ms : {200, 1500}) {
+    SCOPED_TRACE(after_ms);
+    session.Post(PageSession::SpeakCommand(id++, digits, digits));
+    session.RunFor(after_ms);
+    session.Post("stop");
+    const Spoken next = session.Speak(id++, kSentences[0].text);
+    EXPECT_TRUE(next.ended);
+    EXPECT_TRUE(next.errors.empty());
+    EXPECT_EQ(next.samples, alone.samples);
+  }
+}
+
 // "stopService" during a long request gives the main thread back at once;
 // the request ends, and destroying the instance (the host going away) is
 // prompt too.

@@ -81,6 +81,13 @@ class OffsetListener : public TtsTimepointListener {
   const int value_;
 };
 
+// What a stopped piece leaves behind: the streaming state goes before the
+// utterance it was made from, as when the piece ends in the worker.
+struct StoppedPiece {
+  std::unique_ptr<SynthesisOutput> output;
+  std::unique_ptr<SynthesisState> state;
+};
+
 // True when the request was cancelled, with a log line: the step that gave up
 // failed because of the stop, which is no error.
 bool Stopped() {
@@ -106,13 +113,18 @@ void ApplyVolume(float volume, short* samples, int count) {
 VirelleTtsEngine::VirelleTtsEngine(
     const std::string& project_file, const std::string& prefix,
     std::unique_ptr<speech::tavo::FileResourceFactoryBase> files)
-    : project_file_(project_file), prefix_(prefix), files_(std::move(files)) {
+    : project_file_(project_file),
+      prefix_(prefix),
+      files_(std::move(files)),
+      releases_(new ReleaseQueue(&threading_)) {
   voice_info_.engine_name = "Virelle";
 }
 
 VirelleTtsEngine::~VirelleTtsEngine() { Release(); }
 
 void VirelleTtsEngine::Release() {
+  // A stopped request's utterance may point into the voice's data.
+  releases_->WaitUntilEmpty();
   // The text normaliser and the synthesizer point into the holder, which
   // therefore goes last.
   text_normalizer_.reset();
@@ -358,6 +370,8 @@ int VirelleTtsEngine::Synthesize(const TtsRequest& request,
     status = SpeakPiece(&engine_request, &markup, nullptr, query,
                         i + 1 == pieces.size(), receiver, buffer, buffer_frames,
                         frames_out);
+    // A stopped piece ends the request: nothing follows to offset.
+    if (status != kTtsSuccess) break;
     engine_request.AdvancePiece(CodePointCount(pieces[i]));
   }
   return status;
@@ -373,23 +387,23 @@ int VirelleTtsEngine::SpeakPiece(VirelleTtsRequest* request,
   std::unique_ptr<SynthesisOutput> output(
       text_normalizer_->TokenizeAndSettings(markup, tavo2));
   if (output == nullptr || !text_normalizer_->controller()->Run(output.get())) {
-    if (Stopped()) return kTtsFailure;
+    if (Stopped()) return EndPiece(kTtsFailure, std::move(output), nullptr);
     TTS_LOG(kError, kLogFile)
         << "Failed to perform text normalization for input \"" << query << "\"";
     return kTtsFailure;
   }
   if (!synthesizer_->WordIdsToUnits(output.get())) {
-    if (Stopped()) return kTtsFailure;
+    if (Stopped()) return EndPiece(kTtsFailure, std::move(output), nullptr);
     TTS_LOG(kError, kLogFile)
         << "Failed to convert wordids to units (main synthesis step)"
         << " for input \"" << query << "\"";
     return kTtsFailure;
   }
-  if (Stopped()) return kTtsFailure;
+  if (Stopped()) return EndPiece(kTtsFailure, std::move(output), nullptr);
   std::unique_ptr<SynthesisState> state(
       synthesizer_->InitStreaming(output.get()));
   if (state == nullptr) {
-    if (Stopped()) return kTtsFailure;
+    if (Stopped()) return EndPiece(kTtsFailure, std::move(output), nullptr);
     TTS_LOG(kError, kLogFile) << "Failed to initialize streaming synthesis";
     TTS_LOG(kError, kLogFile)
         << "Failed to generate waveform for input \"" << query << "\"";
@@ -401,6 +415,17 @@ int VirelleTtsEngine::SpeakPiece(VirelleTtsRequest* request,
     TTS_LOG(kError, kLogFile)
         << "Failed to generate waveform for input \"" << query << "\"";
   }
+  return EndPiece(status, std::move(output), std::move(state));
+}
+
+int VirelleTtsEngine::EndPiece(int status,
+                               std::unique_ptr<SynthesisOutput> output,
+                               std::unique_ptr<SynthesisState> state) const {
+  if (!SynthesisCancelled()) return status;
+  std::unique_ptr<StoppedPiece> stopped(new StoppedPiece);
+  stopped->output = std::move(output);
+  stopped->state = std::move(state);
+  releases_->Release(std::move(stopped));
   return status;
 }
 

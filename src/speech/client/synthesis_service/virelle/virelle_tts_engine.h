@@ -7,7 +7,8 @@
 // log.
 //
 // Init runs on the main thread before the service's worker starts;
-// Synthesize runs on the worker, one request at a time.
+// Synthesize runs on the worker, one request at a time; the utterance of a
+// stopped request is freed on a thread of the engine's own.
 
 #ifndef SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_ENGINE_H_
 #define SPEECH_CLIENT_SYNTHESIS_SERVICE_VIRELLE_VIRELLE_TTS_ENGINE_H_
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "speech/client/synthesis_service/release_queue.h"
+#include "speech/client/synthesis_service/threading.h"
 #include "speech/client/synthesis_service/tts_engine.h"
 #include "speech/client/synthesis_service/virelle/virelle_timepoints.h"
 #include "speech/tavo/engine/common/core/file_resource.h"
@@ -77,6 +80,12 @@ class VirelleTtsEngine : public TtsEngine {
                  speech::tavo::Sentence* tavo2, const std::string& query,
                  bool last_piece, TtsGenericDataReceiver<short>* receiver,
                  short* buffer, int buffer_frames, int* frames_out) const;
+  // The outcome of a piece: a stopped piece's utterance and streaming
+  // state are handed to `releases_`, whose thread frees them while the
+  // worker goes on.
+  int EndPiece(int status,
+               std::unique_ptr<speech::tavo::SynthesisOutput> output,
+               std::unique_ptr<speech::tavo::SynthesisState> state) const;
   // The streaming loop of one piece; kTtsSuccess or kTtsFailure. The
   // receiver hears Done after the last piece, or once the receiver stopped
   // or the piece failed after streaming; `frames_out` grows by the
@@ -98,6 +107,11 @@ class VirelleTtsEngine : public TtsEngine {
   std::unique_ptr<speech::tavo::ProjectResourceHolder> resources_;
   std::unique_ptr<speech::tavo::TextNormalizer> text_normalizer_;
   std::unique_ptr<speech::tavo::Synthesizer> synthesizer_;
+  // A stopped request's utterance takes up to a tenth of a second to free
+  // (hundreds of thousands of small allocations); it is freed here, so that
+  // the service can report the stop and take the next request at once.
+  Threading threading_;
+  const std::unique_ptr<ReleaseQueue> releases_;
 };
 
 // Scales 16-bit samples for a volume in [0, 1]: 1 leaves them, 0 silences,

@@ -89,6 +89,22 @@ class RecordingReceiver : public TtsGenericDataReceiver<short> {
   int done_calls = 0;
 };
 
+// Records like RecordingReceiver and sets the request's flag on the first
+// chunk, as a stop would.
+class StoppingReceiver : public RecordingReceiver {
+ public:
+  explicit StoppingReceiver(std::atomic<bool>* flag) : flag_(flag) {}
+  int Receive(int sample_rate, int num_channels, const short* data,
+              int num_frames) override {
+    flag_->store(true);
+    return RecordingReceiver::Receive(sample_rate, num_channels, data,
+                                      num_frames);
+  }
+
+ private:
+  std::atomic<bool>* const flag_;
+};
+
 class RecordingListener : public TtsTimepointListener {
  public:
   void ExpectTimepoint(float seconds, int value) override {
@@ -508,6 +524,34 @@ TEST_F(VirelleTtsEngineTest, ACancelledRequestEndsWithoutAudioOrErrors) {
   RecordingReceiver next;
   EXPECT_EQ(Synthesize(Text("hello world"), &next), kTtsSuccess);
   EXPECT_FALSE(next.chunks.empty());
+}
+
+// A request stopped while its audio flows (the stop comes from another
+// thread in the service; here from the receiver) gives up at once; what it
+// built is freed off the caller, and neither the next request nor a new
+// Init and the engine's end are disturbed by that.
+TEST_F(VirelleTtsEngineTest, AStopWhileStreamingLeavesTheEngineReady) {
+  ServiceLogCapture log;
+  ASSERT_EQ(Init(), kTtsSuccess);
+  RecordingReceiver whole;
+  ASSERT_EQ(Synthesize(Text("hello world hello world"), &whole), kTtsSuccess);
+  ASSERT_GT(whole.chunks.size(), 1u);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> cancelled{false};
+    TtsRequest request = Text("hello world hello world");
+    request.SetCancellationFlag(&cancelled);
+    StoppingReceiver receiver(&cancelled);
+    log.Take();
+    EXPECT_EQ(Synthesize(request, &receiver), kTtsFailure);
+    EXPECT_EQ(receiver.chunks.size(), 1u);
+    EXPECT_THAT(log.Take(), Not(HasSubstr(" E: ")));
+    RecordingReceiver next;
+    EXPECT_EQ(Synthesize(Text("hello world hello world"), &next), kTtsSuccess);
+    EXPECT_EQ(next.samples, whole.samples);
+    if (round == 1) ASSERT_EQ(engine_->Init(), kTtsSuccess);
+  }
+  engine_.reset();
 }
 
 TEST_F(VirelleTtsEngineTest, FailingSynthesizers) {
