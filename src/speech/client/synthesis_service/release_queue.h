@@ -33,7 +33,8 @@ class ReleaseQueue : private Runnable {
     }
   }
 
-  // Waits until nothing waits or is being destroyed (for tests).
+  // Waits until nothing waits or is being destroyed (before what the
+  // objects may refer to goes away).
   void WaitUntilEmpty();
 
  private:
