@@ -41,6 +41,10 @@ else
   mapfile -t targets < <(grep -v '^$' "$tree/fuzz_targets.txt")
 fi
 count=${#targets[@]}
+if [ "$count" = 0 ]; then
+  echo "fuzz: no targets" >&2
+  exit 1
+fi
 [ "$jobs" -ge 1 ] || jobs=1
 [ "$jobs" -le "$count" ] || jobs=$count
 # Targets run in rounds of $jobs: the share of each is what fits the budget.

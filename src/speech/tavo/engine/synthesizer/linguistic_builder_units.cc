@@ -148,7 +148,7 @@ const TreeMap* LinguisticBuilder::StartUnitFeatures(
       LevelMap(kUnitFeaturesKey, (*params_)[kUnitFeaturesKey]);
   if (features == nullptr) return nullptr;
   if (utt->units().empty()) {
-    TAVO_ERROR("Utterance does not contain specification");
+    TAVO_ERROR("Utterance does not contain unit features");
     return nullptr;
   }
   if (params_->contains("stress")) {
@@ -189,7 +189,7 @@ bool LinguisticBuilder::FillSpecification(LinguisticUtterance* utt,
 bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
                                                bool with_times) const {
   const TreeMap* features = StartUnitFeatures(
-      utt, false, "Couldn't find 'specification' definition in params file");
+      utt, false, "Couldn't find the unit features definition in params file");
   if (features == nullptr) return false;
   std::vector<FeatureRequest> requests;
   if (!CollectRequests(*features, &requests)) return false;
@@ -207,7 +207,7 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
     }
     LinguisticItem* item = segment->first_daughter();
     if (item == nullptr) {
-      TAVO_ERROR("Phoneme does not have specification %s",
+      TAVO_ERROR("Phoneme does not have unit features %s",
                  segment->ToString().c_str());
       return false;
     }
@@ -257,7 +257,7 @@ bool LinguisticBuilder::FillPhoneSpecification(LinguisticUtterance* utt,
 bool LinguisticBuilder::FillDiphoneSpecification(LinguisticUtterance* utt,
                                                  bool with_times) const {
   const TreeMap* features = StartUnitFeatures(
-      utt, true, "Couldn't find 'specification' definition in params file. ");
+      utt, true, "Couldn't find the unit features definition in params file. ");
   if (features == nullptr) return false;
   // Side -> its (relation, position, features) triples.
   std::vector<std::pair<std::string, std::vector<FeatureRequest>>> sides;
@@ -278,7 +278,7 @@ bool LinguisticBuilder::FillDiphoneSpecification(LinguisticUtterance* utt,
     LinguisticItem* left = right->prev();
     LinguisticItem* item = right->first_daughter();
     if (item == nullptr) {
-      TAVO_ERROR("Phoneme does not have specification %s",
+      TAVO_ERROR("Phoneme does not have unit features %s",
                  right->ToString().c_str());
       return false;
     }

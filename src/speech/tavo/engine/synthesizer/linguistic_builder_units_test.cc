@@ -126,13 +126,13 @@ TEST_F(UnitListTest, FailuresAreLoggedAndReported) {
   };
   const Case kCases[] = {
       {"unit_type \"phone\" ;", SpecMode::kPhones,
-       "Couldn't find 'specification' definition in params file"},
+       "Couldn't find the unit features definition in params file"},
       {"unit_type \"diphone\" ;", SpecMode::kDiphones,
-       "Couldn't find 'specification' definition in params file. "},
+       "Couldn't find the unit features definition in params file. "},
       {"specification.segment.this { \"name\" } ;", SpecMode::kPhones,
        "Feature 'unit_type' is missing or not a string"},
       {"unit_type \"phone\" ; specification.segment.this { \"name\" } ;",
-       SpecMode::kNone, "Utterance does not contain specification"},
+       SpecMode::kNone, "Utterance does not contain unit features"},
       {"unit_type \"phone\" ; specification.segment.aside { \"name\" } ;",
        SpecMode::kPhones, "Failed to calculate linguistic feature"},
       {"unit_type \"phone\" ; specification.segment.this { \"nonsense\" } ;",

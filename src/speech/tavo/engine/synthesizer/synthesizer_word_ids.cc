@@ -123,7 +123,7 @@ bool Synthesizer::WordIdsToUtterance(SynthesisOutput* output) const {
   }
 
   if (!builder.FillSpecification(utt, false)) {
-    TAVO_ERROR("Failed to make specification");
+    TAVO_ERROR("Failed to make unit features");
     return false;
   }
   builder.PropagateFeatureFromWordLevelToSpecification(

@@ -130,7 +130,7 @@ TEST_F(WordIdsTest, RequestAndVoiceFailures) {
   Request("a", {"p a1"});
   LogCapture capture;
   EXPECT_FALSE(probe_.WordIdsToUnits(output_.get()));
-  EXPECT_EQ(capture.lines().back().text, "Failed to make specification");
+  EXPECT_EQ(capture.lines().back().text, "Failed to make unit features");
 
   // No "unit_type".
   Val* unit_type = params_["unit_type"];
