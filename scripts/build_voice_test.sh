@@ -122,7 +122,8 @@ ls -d "$work/voices"/en-us.tmp.* >/dev/null 2>&1 && fail "a failed build left it
 
 # A package whose hash does not match its pin.
 cp "$input/sources.sha256" "$work/pins"
-sed -i '1s/^./0/' "$input/sources.sha256"
+# Change the first hash digit (to 1 when it is already 0).
+sed -i '1{s/^0/1/;t;s/^./0/}' "$input/sources.sha256"
 rm -rf "$work/voices/debs"
 expect 1 "SHA-256 MISMATCH"
 diff -r "$work/before" "$out" >/dev/null || fail "a mismatch changed the voice"
